@@ -60,10 +60,15 @@ std::system_error ioError(int err, const std::filesystem::path& file, const char
 bool parseInteger(std::string_view s, std::int32_t& out) {
   if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
     std::string_view digits = s.substr(2);
-    if (digits.size() > 8) return false;
+    // Leading zeros carry no value: only the significant digits must fit in 32 bits.
+    const std::size_t firstSignificant = digits.find_first_not_of('0');
+    std::string_view significant = firstSignificant == std::string_view::npos
+                                       ? digits.substr(digits.size() - 1)
+                                       : digits.substr(firstSignificant);
+    if (significant.size() > 8) return false;
     std::uint32_t v = 0;
-    auto [p, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v, 16);
-    if (ec != std::errc() || p != digits.data() + digits.size()) return false;
+    auto [p, ec] = std::from_chars(significant.data(), significant.data() + significant.size(), v, 16);
+    if (ec != std::errc() || p != significant.data() + significant.size()) return false;
     out = static_cast<std::int32_t>(v);  // 0xFFFFFFFF reads as -1, as a 32-bit register would
     return true;
   }

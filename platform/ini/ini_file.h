@@ -53,8 +53,9 @@ class IniFile {
   // --- reading -----------------------------------------------------------------------------
   // The value, or `def` when the section or key is missing.
   std::string readString(std::string_view section, std::string_view key, std::string_view def) const;
-  // Decimal, or hexadecimal after "0x"/"0X"; an optional leading '-' for both. Empty, non-numeric
-  // or out-of-range (32-bit) text gives `def`.
+  // Decimal with an optional leading '-' or '+', or hexadecimal after "0x"/"0X" (no sign; up to
+  // eight significant digits, leading zeros aside, and 0x80000000 and above read as negative, as
+  // a 32-bit register holds them). Empty, non-numeric or out-of-range (32-bit) text gives `def`.
   std::int32_t readInteger(std::string_view section, std::string_view key, std::int32_t def) const;
   // Read as an integer with default 1/0: 0 is false, any other number true, words give `def`.
   bool readBool(std::string_view section, std::string_view key, bool def) const;

@@ -126,6 +126,17 @@ TEST(IniRead, IntegersAndBooleans) {
       {"0x", 7, 7, true, false},
       {"0x1g", 7, 7, true, false},
       {"0x123456789", 7, 7, true, false},
+      // Leading zeros are not significant digits.
+      {"0x000000010", 7, 16, true, true},
+      {"0x00000000000000010", 7, 16, true, true},
+      {"0X0000000000ffffffff", 7, -1, true, true},
+      {"0x0000000000", 7, 0, false, false},
+      {"0x000000000123456789", 7, 7, true, false},
+      {"0x00000000x", 7, 7, true, false},
+      // A sign belongs to decimal numbers only.
+      {"-0x10", 7, 7, true, false},
+      {"0x-10", 7, 7, true, false},
+      {"0x+10", 7, 7, true, false},
       {"-5", 7, -5, true, true},
       {"+5", 7, 5, true, true},
       {"0", 7, 0, false, false},
