@@ -30,11 +30,18 @@
 
 namespace platform {
 
+class FileSystem;
+
 class IniFile {
  public:
   // Opens `file`. An existing file is loaded; a missing one gives an empty INI that save()
-  // creates. Throws std::system_error when the file exists but cannot be read.
+  // creates. Throws std::system_error when the file exists but cannot be read, is no regular file
+  // or is larger than 64 MiB.
   explicit IniFile(std::filesystem::path file);
+  // Opens the file at a Windows path of `files` (mapped once: the file is read and saved where the
+  // path leads now). Throws like the above, and std::system_error (no such file or directory)
+  // when the file system rejects the path.
+  IniFile(const FileSystem& files, std::string_view winPath);
   // An INI parsed from bytes in memory, bound to no file (save() then throws std::logic_error
   // unless setFileName() gave it one).
   static IniFile fromText(std::string_view bytes);
@@ -84,7 +91,8 @@ class IniFile {
 
   // The file's bytes as save() writes them.
   std::string toText() const;
-  // Writes the file (through a temporary file beside it, then rename). Throws std::system_error.
+  // Writes the file (through a synced temporary file beside it, then rename). Throws
+  // std::system_error.
   void save();
   // Saves when modified, then stops the destructor from saving again. Throws like save().
   void close();

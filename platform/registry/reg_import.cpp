@@ -1,11 +1,9 @@
 #include "platform/registry/reg_import.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <optional>
+#include <system_error>
 
+#include "platform/fs/host_file.h"
 #include "platform/registry/registry.h"
 #include "platform/registry/wide_text.h"
 
@@ -14,6 +12,9 @@ namespace {
 
 using std::u16string;
 using std::u16string_view;
+
+// A distribution's "vtu.reg" holds a few keys; a file this large is none of ours.
+constexpr std::size_t kMaxRegFileBytes = 64u << 20;
 
 bool isBlank(char16_t c) {
   return c == u' ' || c == u'\t' || c == u'\r';
@@ -294,30 +295,20 @@ RegImportResult importRegText(Registry& registry, std::string_view fileBytes) {
 }
 
 RegImportResult importRegFile(Registry& registry, const std::filesystem::path& file) {
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+  std::optional<HostFileContents> read;
+  try {
+    read = readHostFile(file, kMaxRegFileBytes);
+  } catch (const std::system_error& e) {
+    RegImportResult r;
+    r.errors.push_back(e.what());
+    return r;
+  }
+  if (!read) {
     RegImportResult r;
     r.errors.push_back("cannot open " + file.string());
     return r;
   }
-  std::string bytes;
-  char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n < 0) {
-        ::close(fd);
-        RegImportResult r;
-        r.errors.push_back("cannot read " + file.string());
-        return r;
-      }
-      break;
-    }
-    bytes.append(buf, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return importRegText(registry, bytes);
+  return importRegText(registry, read->bytes);
 }
 
 }  // namespace platform

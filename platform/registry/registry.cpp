@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "platform/clock/clock.h"
+#include "platform/fs/host_file.h"
 #include "platform/registry/hive.h"
 #include "platform/registry/wide_text.h"
 #include "platform/text/ansi.h"
@@ -172,40 +173,15 @@ FileId currentId(const std::filesystem::path& file) {
   return idOf(st);
 }
 
+// Wine's hives of a prefix with much installed stay far below this.
+constexpr std::size_t kMaxHiveBytes = 256u << 20;
+
 std::optional<std::string> readWhole(const std::filesystem::path& file, FileId& id) {
   id = {};
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return std::nullopt;
-    throw ioError(errno, file, "cannot open");
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) == 0) id = idOf(st);
-  std::string text;
-  char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int err = errno;
-      ::close(fd);
-      throw ioError(err, file, "cannot read");
-    }
-    if (n == 0) break;
-    text.append(buf, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return text;
-}
-
-void writeAll(int fd, const std::string& text, const std::filesystem::path& file) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw ioError(n < 0 ? errno : EIO, file, "cannot write");
-    done += static_cast<std::size_t>(n);
-  }
+  auto read = readHostFile(file, kMaxHiveBytes);
+  if (!read) return std::nullopt;
+  id = idOf(read->info);
+  return std::move(read->bytes);
 }
 
 WPath splitApiPath(std::string_view path) {
@@ -366,42 +342,13 @@ struct Registry::Impl {
       for (const auto& c : s.pending) apply(*fresh, c);
     }
     Hive& result = fresh ? *fresh : s.hive;
-    const std::string text = result.serialize();
-    std::filesystem::path tmp = s.file;
-    tmp += ".tmp";  // one writer at a time holds the lock, so one name serves
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) throw ioError(errno, tmp, "cannot create");
-    struct stat old {};
-    if (::stat(s.file.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);  // the hive keeps its mode
-    try {
-      writeAll(fd, text, tmp);
-      if (::fsync(fd) != 0) throw ioError(errno, tmp, "cannot sync");
-    } catch (...) {
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      throw;
-    }
-    struct stat written {};
-    FileId writtenId = ::fstat(fd, &written) == 0 ? idOf(written) : FileId{};
-    if (::close(fd) != 0) {
-      int err = errno;
-      ::unlink(tmp.c_str());
-      throw ioError(err, tmp, "cannot write");
-    }
-    if (options.beforeRename) options.beforeRename(s.file, tmp);
-    if (::rename(tmp.c_str(), s.file.c_str()) != 0) {
-      int err = errno;
-      ::unlink(tmp.c_str());
-      throw ioError(err, s.file, "cannot replace");
-    }
-    std::filesystem::path dir = s.file.parent_path();
-    int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-      ::fsync(dfd);
-      ::close(dfd);
-    }
+    ReplaceOptions replace;
+    replace.tempSuffix = ".tmp";  // one writer at a time holds the lock, so one name serves
+    replace.beforeRename = options.beforeRename;
+    // Rename keeps the inode, size and time of the file written.
+    const FileId writtenId = idOf(replaceHostFile(s.file, result.serialize(), replace));
     if (fresh) s.hive = std::move(*fresh);
-    s.seen = writtenId;  // rename keeps the inode, size and time of the file written
+    s.seen = writtenId;
     s.pending.clear();
   }
 };
