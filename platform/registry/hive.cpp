@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/registry/wide_text.h"
+#include "platform/text/utf16.h"
 
 namespace platform::reghive {
 namespace {
@@ -80,7 +80,7 @@ std::string dumpValue(const Value& v) {
       std::snprintf(buf, sizeof buf, "str(%x):", t);
       out += buf;
     }
-    std::u16string w = regtext::fromLeBytes(d);
+    std::u16string w = utf16::fromLeBytes(d);
     w.pop_back();  // the terminating NUL is implied
     out += "\"" + dumpEscaped(w, '"', '"') + "\"";
     return out;
@@ -195,7 +195,7 @@ std::optional<Value> parseValue(const std::vector<std::string_view>& lines, std:
     case Form::String: {
       auto str = parseEscaped(s, '"');
       if (!str) return std::nullopt;
-      v.data.data = regtext::toLeBytes(str->first) + std::string(2, '\0');
+      v.data.data = utf16::toLeBytes(str->first) + std::string(2, '\0');
       break;
     }
     case Form::Dword: {
@@ -239,10 +239,10 @@ Key* addChild(Key& parent, std::u16string name, bool sorted) {
   key->name = std::move(name);
   key->parent = &parent;
   Key* raw = key.get();
-  parent.index.emplace(regtext::fold(raw->name), raw);
+  parent.index.emplace(utf16::fold(raw->name), raw);
   if (sorted) {
     auto it = std::find_if(parent.children.begin(), parent.children.end(),
-                           [&](const auto& c) { return regtext::compareFolded(c->name, raw->name) > 0; });
+                           [&](const auto& c) { return utf16::compareFolded(c->name, raw->name) > 0; });
     parent.children.insert(it, std::move(key));
   } else {
     parent.children.push_back(std::move(key));
@@ -302,7 +302,7 @@ std::optional<std::pair<std::u16string, std::size_t>> parseEscaped(std::string_v
   std::u16string out;
   std::string pending;  // plain bytes, decoded together so UTF-8 sequences stay whole
   auto flush = [&] {
-    out += regtext::fromUtf8Lenient(pending);
+    out += utf16::fromUtf8Lenient(pending);
     pending.clear();
   };
   std::size_t i = 0;
@@ -410,13 +410,13 @@ std::string dumpEscaped(std::u16string_view s, char quote1, char quote2) {
 }
 
 Key* Key::child(std::u16string_view n) const {
-  auto it = index.find(regtext::fold(n));
+  auto it = index.find(utf16::fold(n));
   return it == index.end() ? nullptr : it->second;
 }
 
 Value* Key::findValue(std::u16string_view n) {
   for (auto& e : entries) {
-    if (e.isValue && regtext::equalFolded(e.value.name, n)) return &e.value;
+    if (e.isValue && utf16::equalFolded(e.value.name, n)) return &e.value;
   }
   return nullptr;
 }
@@ -450,7 +450,7 @@ WPath Hive::base() const {
     if (!parsed) continue;
     // Wine 8 writes "REGISTRY\\Machine", earlier versions "\\Machine".
     WPath b = splitPath(parsed->first);
-    if (!b.empty() && regtext::equalFolded(b.front(), u"REGISTRY")) b.erase(b.begin());
+    if (!b.empty() && utf16::equalFolded(b.front(), u"REGISTRY")) b.erase(b.begin());
     return b;
   }
   return {};
@@ -583,11 +583,11 @@ Key* Hive::resolve(const WPath& path, bool create, bool followLast, std::uint64_
     const Value* target = k->findValue(u"SymbolicLinkValue");
     if (!target || target->data.type != regtype::Link) continue;
     // "\Registry\<base>\rest" names a key of this hive; other targets are not followed.
-    WPath t = splitPath(regtext::fromLeBytes(target->data.data));
+    WPath t = splitPath(utf16::fromLeBytes(target->data.data));
     WPath b = base();
-    if (t.size() < b.size() + 1 || !regtext::equalFolded(t[0], u"Registry")) continue;
+    if (t.size() < b.size() + 1 || !utf16::equalFolded(t[0], u"Registry")) continue;
     bool inside = true;
-    for (std::size_t j = 0; j < b.size(); ++j) inside = inside && regtext::equalFolded(t[j + 1], b[j]);
+    for (std::size_t j = 0; j < b.size(); ++j) inside = inside && utf16::equalFolded(t[j + 1], b[j]);
     if (!inside) continue;
     WPath rest(t.begin() + 1 + static_cast<std::ptrdiff_t>(b.size()), t.end());
     if (!rest.empty() && !rest.back().empty() && rest.back().back() == u'\0') rest.back().pop_back();
@@ -610,7 +610,7 @@ bool Hive::remove(const WPath& path, std::uint64_t now) {
   Key* k = resolve(path, false, false, now, 0);
   if (!k || !k->parent) return false;
   Key* parent = k->parent;
-  parent->index.erase(regtext::fold(k->name));
+  parent->index.erase(utf16::fold(k->name));
   std::erase_if(parent->children, [&](const auto& c) { return c.get() == k; });
   touch(*parent, now);
   return true;
@@ -627,7 +627,7 @@ void Hive::setValue(Key& key, std::u16string_view name, const RegistryValue& val
     e.value.name = std::u16string(name);
     e.value.data = value;
     auto it = std::find_if(key.entries.begin(), key.entries.end(), [&](const Entry& x) {
-      return x.isValue && regtext::compareFolded(x.value.name, name) > 0;
+      return x.isValue && utf16::compareFolded(x.value.name, name) > 0;
     });
     key.entries.insert(it, std::move(e));
   }
@@ -635,9 +635,8 @@ void Hive::setValue(Key& key, std::u16string_view name, const RegistryValue& val
 }
 
 bool Hive::deleteValue(Key& key, std::u16string_view name, std::uint64_t now) {
-  auto it = std::find_if(key.entries.begin(), key.entries.end(), [&](const Entry& x) {
-    return x.isValue && regtext::equalFolded(x.value.name, name);
-  });
+  auto it = std::find_if(key.entries.begin(), key.entries.end(),
+                         [&](const Entry& x) { return x.isValue && utf16::equalFolded(x.value.name, name); });
   if (it == key.entries.end()) return false;
   key.entries.erase(it);
   touch(key, now);

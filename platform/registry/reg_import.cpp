@@ -5,7 +5,7 @@
 
 #include "platform/fs/host_file.h"
 #include "platform/registry/registry.h"
-#include "platform/registry/wide_text.h"
+#include "platform/text/utf16.h"
 
 namespace platform {
 namespace {
@@ -37,20 +37,20 @@ u16string decode(std::string_view bytes, bool& unicode) {
   if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
       static_cast<unsigned char>(bytes[1]) == 0xFE) {
     unicode = true;
-    return regtext::fromLeBytes(bytes.substr(2));
+    return utf16::fromLeBytes(bytes.substr(2));
   }
   if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
     unicode = true;
-    return regtext::fromUtf8Lenient(bytes.substr(3));
+    return utf16::fromUtf8Lenient(bytes.substr(3));
   }
   // Without a byte-order mark: REGEDIT4 files are ANSI; version 5 files written by hand on this
   // host are usually UTF-8, and the lenient decoder keeps any other byte as it is.
   std::string_view head = bytes.substr(0, 64);
   if (head.find("Windows Registry Editor") != std::string_view::npos) {
     unicode = true;
-    return regtext::fromUtf8Lenient(bytes);
+    return utf16::fromUtf8Lenient(bytes);
   }
-  return regtext::fromAnsi(bytes);
+  return utf16::fromAnsi(bytes);
 }
 
 std::vector<u16string_view> lines(u16string_view text) {
@@ -125,19 +125,19 @@ struct Importer {
     }
     u16string_view full = s.substr(del ? 2 : 1, close - (del ? 2 : 1));
     std::size_t slash = full.find(u'\\');
-    std::string rootText = regtext::toAnsi(full.substr(0, slash));
+    std::string rootText = utf16::toAnsi(full.substr(0, slash));
     auto r = rootFromName(rootText);
     if (!r) {
       error(n, "unknown root key \"" + rootText + "\"");
       return;
     }
-    std::string sub = slash == u16string_view::npos ? std::string() : regtext::toAnsi(full.substr(slash + 1));
+    std::string sub = slash == u16string_view::npos ? std::string() : utf16::toAnsi(full.substr(slash + 1));
     if (del) {
       if (reg.deleteKey(*r, sub)) ++result.deletions;
       return;  // deleting a missing key is no error, as in regedit
     }
     if (!reg.createKey(*r, sub)) {
-      error(n, "cannot create key \"" + regtext::toAnsi(full) + "\"");
+      error(n, "cannot create key \"" + utf16::toAnsi(full) + "\"");
       return;
     }
     ++result.keysOpened;
@@ -170,7 +170,7 @@ struct Importer {
       error(n, "value outside a key");
       return;
     }
-    const std::string aname = regtext::toAnsi(name);
+    const std::string aname = utf16::toAnsi(name);
     if (s == u"-") {
       if (reg.deleteValue(root, path, aname)) ++result.deletions;
       return;
@@ -183,7 +183,7 @@ struct Importer {
         error(n, "malformed string value");
         return;
       }
-      v = {regtype::Sz, regtext::toLeBytes(*q) + std::string(2, '\0')};
+      v = {regtype::Sz, utf16::toLeBytes(*q) + std::string(2, '\0')};
     } else if (s.starts_with(u"dword:")) {
       s.remove_prefix(6);
       std::size_t k = 0;
@@ -244,7 +244,7 @@ struct Importer {
       }
       if (!unicode && (type == regtype::ExpandSz || type == regtype::MultiSz)) {
         // REGEDIT4 writes these as ANSI bytes; the registry holds them as UTF-16.
-        bytes = regtext::toLeBytes(regtext::fromAnsi(bytes));
+        bytes = utf16::toLeBytes(utf16::fromAnsi(bytes));
       }
       v = {type, bytes};
     } else {
