@@ -5,6 +5,7 @@
 
 #include "platform/fs/host_file.h"
 #include "platform/registry/registry.h"
+#include "platform/registry/value_text.h"
 #include "platform/text/utf16.h"
 
 namespace platform {
@@ -19,13 +20,6 @@ constexpr std::size_t kMaxRegFileBytes = 64u << 20;
 bool isBlank(char16_t c) {
   return c == u' ' || c == u'\t' || c == u'\r';
 }
-bool isHex(char16_t c) {
-  return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-}
-unsigned hexVal(char16_t c) {
-  return c <= u'9' ? c - u'0' : (c | 0x20) - u'a' + 10;
-}
-
 u16string_view trim(u16string_view s) {
   while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
   while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
@@ -65,32 +59,13 @@ std::vector<u16string_view> lines(u16string_view text) {
   return out;
 }
 
-// A quoted text with regedit's escapes (\\ and \", and \n, \r, \0 as Wine's regedit reads them;
-// a backslash before any other character stays as it is).
-// `s` starts after the opening quote; returns the text and moves `s` past the closing quote.
+// A quoted text with regedit's escapes. `s` starts after the opening quote; returns the text
+// and moves `s` past the closing quote.
 std::optional<u16string> quoted(u16string_view& s) {
-  u16string out;
-  std::size_t i = 0;
-  while (i < s.size() && s[i] != u'"') {
-    if (s[i] == u'\\' && i + 1 < s.size()) {
-      char16_t c = s[i + 1];
-      if (c == u'\\' || c == u'"') {
-        out += c;
-      } else if (c == u'n' || c == u'r' || c == u'0') {
-        out += c == u'n' ? u'\n' : c == u'r' ? u'\r' : u'\0';
-      } else {
-        // Not an escape: a hand-typed C:\Temp keeps its backslash.
-        out += u'\\';
-        out += c;
-      }
-      i += 2;
-      continue;
-    }
-    out += s[i++];
-  }
-  if (i >= s.size()) return std::nullopt;
-  s.remove_prefix(i + 1);
-  return out;
+  auto text = regvalue::unescape(s, u'"', regvalue::Escapes::Regedit);
+  if (!text) return std::nullopt;
+  s.remove_prefix(text->second);
+  return std::move(text->first);
 }
 
 // "rest is empty or a comment"
@@ -186,47 +161,26 @@ struct Importer {
       v = {regtype::Sz, utf16::toLeBytes(*q) + std::string(2, '\0')};
     } else if (s.starts_with(u"dword:")) {
       s.remove_prefix(6);
-      std::size_t k = 0;
-      std::uint32_t x = 0;
-      while (k < s.size() && isHex(s[k]) && k < 9) x = x * 16 + hexVal(s[k++]);
-      if (k == 0 || k > 8 || !onlyComment(s.substr(k))) {
+      const regvalue::HexNumber x = regvalue::hexNumber(s);
+      if (x.digits == 0 || x.digits > 8 || !onlyComment(s.substr(x.digits))) {
         error(n, "malformed dword value");
         return;
       }
-      v = RegistryValue::fromDword(x);
+      v = RegistryValue::fromDword(x.value);
     } else if (s.starts_with(u"hex:") || s.starts_with(u"hex(")) {
-      std::uint32_t type = regtype::Binary;
-      if (s[3] == u'(') {
-        std::size_t k = 4;
-        std::uint64_t t = 0;
-        while (k < s.size() && isHex(s[k]) && k < 12) t = t * 16 + hexVal(s[k++]);
-        if (k == 4 || s.substr(k, 2) != u"):" || t > 0xFFFFFFFFu) {
-          error(n, "malformed hex type");
-          return;
-        }
-        type = static_cast<std::uint32_t>(t);
-        s.remove_prefix(k + 2);
-      } else {
-        s.remove_prefix(4);
+      auto tag = regvalue::hexTag(s);
+      if (!tag) {
+        error(n, "malformed hex type");
+        return;
       }
+      const std::uint32_t type = tag->first;
+      s.remove_prefix(tag->second);
       std::string bytes;
       for (;;) {
         s = trim(s);
-        while (!s.empty() && isHex(s.front())) {
-          unsigned b = 0;
-          int digits = 0;
-          while (!s.empty() && isHex(s.front()) && digits < 3) {
-            b = b * 16 + hexVal(s.front());
-            s.remove_prefix(1);
-            ++digits;
-          }
-          if (digits > 2) {
-            error(n, "malformed hex data");
-            return;
-          }
-          bytes += static_cast<char>(b);
-          s = trim(s);
-          if (!s.empty() && s.front() == u',') s = trim(s.substr(1));
+        if (!regvalue::hexBytes(s, bytes, 2)) {  // regedit writes two digits a byte
+          error(n, "malformed hex data");
+          return;
         }
         if (!s.empty() && s.front() == u'\\' && trim(s.substr(1)).empty()) {
           if (i + 1 >= all.size()) {

@@ -7,6 +7,7 @@
 #include "platform/clock/clock.h"
 #include "platform/registry/hive.h"
 #include "platform/registry/tests/temp_root.h"
+#include "platform/registry/value_text.h"
 
 namespace platform {
 namespace {
@@ -225,17 +226,17 @@ TEST(Hive, EscapesAsWineWritesThem) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.written);
-    EXPECT_EQ(reghive::dumpEscaped(c.text, '"', '"'), c.written);
-    auto back = reghive::parseEscaped(std::string(c.written) + "\"", '"');
+    EXPECT_EQ(regvalue::escapeWine(c.text, '"', '"'), c.written);
+    auto back = regvalue::unescape(std::string(c.written) + "\"", '"', regvalue::Escapes::Wine);
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(back->first, c.text);
   }
   // Hand-typed forms: raw UTF-8, "\x" without digits, an unknown escape, a missing end.
-  EXPECT_EQ(reghive::parseEscaped("caf\xc3\xa9\"", '"')->first, u"caf\u00e9");
-  EXPECT_EQ(reghive::parseEscaped("\\xg\"", '"')->first, u"xg");
-  EXPECT_EQ(reghive::parseEscaped("\\q\"", '"')->first, u"q");
-  EXPECT_FALSE(reghive::parseEscaped("no end", '"').has_value());
-  EXPECT_FALSE(reghive::parseEscaped("ends in \\", '"').has_value());
+  EXPECT_EQ(regvalue::unescape("caf\xc3\xa9\"", '"', regvalue::Escapes::Wine)->first, u"caf\u00e9");
+  EXPECT_EQ(regvalue::unescape("\\xg\"", '"', regvalue::Escapes::Wine)->first, u"xg");
+  EXPECT_EQ(regvalue::unescape("\\q\"", '"', regvalue::Escapes::Wine)->first, u"q");
+  EXPECT_FALSE(regvalue::unescape("no end", '"', regvalue::Escapes::Wine).has_value());
+  EXPECT_FALSE(regvalue::unescape("ends in \\", '"', regvalue::Escapes::Wine).has_value());
 }
 
 // --- roots ----------------------------------------------------------------------------------------
