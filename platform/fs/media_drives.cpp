@@ -77,12 +77,13 @@ std::string randomToken() {
 }  // namespace
 
 MediaDrives::MediaDrives(fs::path rootDir)
-    : dosDevices_(rootDir / "dosdevices"), records_(rootDir / ".kit" / "media") {
-  const long pid = static_cast<long>(::getpid());
-  runId_ = std::to_string(pid) + " " + std::to_string(startTimeOf(pid)) + " " + randomToken();
+    : dosDevices_(rootDir / "dosdevices"), records_(rootDir / ".kit" / "media"), pid_(::getpid()) {
+  runId_ = std::to_string(pid_) + " " + std::to_string(startTimeOf(pid_)) + " " + randomToken();
 }
 
 MediaDrives::~MediaDrives() {
+  // A child forked from this run that ends normally must not take the run's media with it.
+  if (::getpid() != pid_) return;
   for (const auto& [letter, dir] : mine_) {
     std::error_code ec;
     if (fs::read_symlink(linkOf(letter), ec) == dir) fs::remove(linkOf(letter), ec);

@@ -22,7 +22,8 @@ namespace platform {
 class MediaDrives {
  public:
   explicit MediaDrives(std::filesystem::path rootDir);
-  // Removes the links and records this object made (a link somebody changed since stays).
+  // Removes the links and records this object made (a link somebody changed since stays); in a
+  // child process forked from the run, nothing.
   ~MediaDrives();
   MediaDrives(const MediaDrives&) = delete;
   MediaDrives& operator=(const MediaDrives&) = delete;
@@ -45,6 +46,7 @@ class MediaDrives {
 
   std::filesystem::path dosDevices_;
   std::filesystem::path records_;
+  long pid_;                                    // the process of this run
   std::string runId_;                           // "pid start-time token"
   std::map<char, std::filesystem::path> mine_;  // letter -> medium folder
 };

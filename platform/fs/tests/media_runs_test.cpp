@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -109,6 +111,23 @@ TEST_F(MediaRuns, ALetterLeftByAKilledRunIsNoDriveAndIsTakenBack) {
   ASSERT_EQ(files.mapMedium(tmp_ / "second"), "D:\\");
   EXPECT_TRUE(files.isFile("D:\\setup.inf"));
   EXPECT_FALSE(files.exists("D:\\inside.ini"));
+}
+
+TEST_F(MediaRuns, AForkedChildThatEndsLeavesTheRunsMediaAlone) {
+  auto files = std::make_unique<FileSystem>(root_);
+  ASSERT_EQ(files->mapMedium(tmp_ / "first"), "D:\\");
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    files.reset();  // the child's copy of the run goes away, as in a child that returns normally
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(files->isFile("D:\\inside.ini"));
+  files.reset();
+  std::error_code ec;
+  EXPECT_FALSE(fs::exists(fs::symlink_status(root_.dosDevicesDir() / "d:", ec)));
 }
 
 }  // namespace
