@@ -234,6 +234,11 @@ bool emitted(const Key& k) {
                      [](const std::string& o) { return !o.starts_with("#time="); });
 }
 
+bool endsInBackslash(std::string_view line) {
+  while (!line.empty() && isSpace(line.back())) line.remove_suffix(1);
+  return !line.empty() && line.back() == '\\';
+}
+
 void serializeKey(const Key& k, std::string& out) {
   if (emitted(k)) {
     out += '\n';
@@ -251,7 +256,13 @@ void serializeKey(const Key& k, std::string& out) {
         if (!o.starts_with("#time=")) out.append(o).append("\n");
       }
     }
+    bool openEnd = false;
     for (const auto& e : k.entries) {
+      // A kept line that ends in a backslash is a value that could not be read; a blank line
+      // keeps whatever follows it from reading as its continuation, as it did not in the file
+      // (blank lines, options or another block of this key stood between).
+      if (openEnd) out += '\n';
+      openEnd = !e.isValue && endsInBackslash(e.line);
       if (!e.isValue) {
         out.append(e.line).append("\n");
       } else if (!e.value.raw.empty()) {

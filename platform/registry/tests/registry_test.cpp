@@ -526,6 +526,11 @@ TEST(RegistryLoad, HexContinuationNeedsTheBackslashLastAndDataBelow) {
       {"text after the backslash", "\"h\"=hex:01,\\.txt] 1\n  02\n", false},
       {"blank line below", "\"h\"=hex:01,\\\n\n", false},
       {"backslash on the last line", "\"h\"=hex:01,\\", false},
+      // A broken value must stay broken when written: what stood between it and a line that
+      // could continue it (a blank line, an option, another key) does not vanish from between.
+      {"blank line between", "\"h\"=hex:01,\\\n\n  02\n", false},
+      {"option line between", "\"h\"=hex:01,\\\n#opt\n  02\n", false},
+      {"key repeated between", "\"h\"=hex:01,\\\n[L] 1\n[K] 1\n  02\n", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -536,6 +541,10 @@ TEST(RegistryLoad, HexContinuationNeedsTheBackslashLastAndDataBelow) {
     EXPECT_EQ(k->findValue(u"h") != nullptr, c.isValue);
     const std::string once = h.serialize();
     EXPECT_EQ(reghive::Hive::parse(once).serialize(), once);
+    // Read again, the text means what it meant.
+    auto again = reghive::Hive::parse(once);
+    ASSERT_NE(again.find({u"K"}), nullptr);
+    EXPECT_EQ(again.find({u"K"})->findValue(u"h") != nullptr, c.isValue);
   }
 }
 
