@@ -1,6 +1,8 @@
 #include "snmp/access/access_point.h"
 
+#include <cstdint>
 #include <exception>
+#include <random>
 #include <utility>
 
 #include "platform/snmp/error.h"
@@ -11,6 +13,18 @@ namespace manager {
 
 using namespace access_point_parts;
 using snmp::MessageType;
+
+namespace {
+
+// Each manager object starts its request ids somewhere else, so that a host that sees one
+// session cannot guess the ids of another. Well below the largest id, so that wrapping to 0
+// never happens in practice.
+std::int32_t RandomRequestCounterStart() {
+  std::random_device source;
+  return std::uniform_int_distribution<std::int32_t>(1, 0x3FFFFFFF)(source);
+}
+
+}  // namespace
 
 // Forwards the manager's events to the entry points.
 class CAccessPoint::Events final : public snmp::ManagerEvents {
@@ -28,7 +42,10 @@ class CAccessPoint::Events final : public snmp::ManagerEvents {
 };
 
 CAccessPoint::CAccessPoint(AccessPointServices services, AccessPointOptions options)
-    : services_(services), options_(std::move(options)), events_(std::make_unique<Events>(*this)) {
+    : services_(services),
+      options_(std::move(options)),
+      events_(std::make_unique<Events>(*this)),
+      requestCounter_(RandomRequestCounterStart()) {
   try {
     snmp_ = std::make_unique<snmp::Manager>(services_.network, options_.settings, services_.pump);
     snmp_->setEvents(events_.get());

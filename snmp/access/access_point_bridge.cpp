@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <exception>
 #include <utility>
+#include <vector>
 
 #include "snmp/access/access_point_parts.h"
 #include "snmp/access/encodings.h"
@@ -23,12 +24,16 @@ bool CAccessPoint::GetBridgeSettings() {
 
 void CAccessPoint::GetBridgeSettingsValues() {
   HandleAnswer("Unexpected Error on GetConfiguration2Values", [this](const snmp::Message& m) {
-    const std::uint32_t mode = ReadUnsignedText(m.variables().item(1).valueText());
-    std::string remote = HexTextFromBytes(m.variables().item(2).valueBytes(), true);
     if (m.errorStatus() != 0) {
       errorCode_ = kBadAnswer;
       return;
     }
+    const std::uint32_t mode = IntegerValue(m.variables().item(1));
+    // No remote bridge reads as an empty address; any other length is no MAC address.
+    const std::vector<std::uint8_t> bssid = BytesValue(m.variables().item(2), 0, kMacAddressBytes);
+    if (!bssid.empty() && bssid.size() != kMacAddressBytes)
+      throw UnexpectedValue("remote bridge BSSID of odd length");
+    std::string remote = HexTextFromBytes(bssid, true);
     BridgeMode = static_cast<int>(mode);
     RemoteBridgeBssid = std::move(remote);
   });

@@ -46,39 +46,48 @@ bool CAccessPoint::GetConfiguration(ApConfiguration& configuration) {
 
 void CAccessPoint::GetConfiguration1Values() {
   HandleAnswer("Unexpected Error on GetPrivacySettingsValues", [this](const snmp::Message& m) {
+    if (m.errorStatus() != 0) {
+      errorCode_ = kBadAnswer;
+      return;
+    }
     const snmp::Variables& v = m.variables();
-    const std::vector<std::uint8_t> info = v.item(1).valueBytes();
+    const std::vector<std::uint8_t> info = BytesValue(v.item(1), 0, kMaxDeviceInfoBytes);
     ApConfiguration& c = stagedConfiguration_;
     // A device information shorter than 12 bytes carries no regulatory domain: the field keeps
     // its value.
     if (info.size() >= 12) c.regulatoryDomain = static_cast<std::int8_t>(info[11]);
-    c.ipAddress = v.item(2).valueText();
-    c.subnetMask = v.item(3).valueText();
-    c.macAddress = HexTextFromBytes(v.item(4).valueBytes(), true);
-    c.channel = static_cast<int>(ReadUnsignedText(v.item(5).valueText()));
-    c.gateway = v.item(6).valueText();
-    if (m.errorStatus() != 0) errorCode_ = kBadAnswer;
+    c.ipAddress = IpAddressValue(v.item(2));
+    c.subnetMask = IpAddressValue(v.item(3));
+    c.macAddress = HexTextFromBytes(BytesValue(v.item(4), kMacAddressBytes, kMacAddressBytes), true);
+    c.channel = static_cast<int>(IntegerValue(v.item(5)));
+    c.gateway = IpAddressValue(v.item(6));
   });
 }
 
 void CAccessPoint::GetConfiguration2Values() {
   HandleAnswer("Unexpected Error on GetConfiguration2Values", [this](const snmp::Message& m) {
+    if (m.errorStatus() != 0) {
+      errorCode_ = kBadAnswer;
+      return;
+    }
     const snmp::Variables& v = m.variables();
     ApConfiguration& c = stagedConfiguration_;
-    c.essid = v.item(1).valueText();
-    c.wepState = static_cast<int>(ReadUnsignedText(v.item(2).valueText()));
-    c.associatedStations = static_cast<int>(ReadUnsignedText(v.item(3).valueText()));
-    c.rtsThreshold = static_cast<int>(ReadUnsignedText(v.item(4).valueText()));
-    c.apName = v.item(5).valueText();
-    c.dhcp = ReadUnsignedText(v.item(6).valueText()) == 1;
-    if (m.errorStatus() != 0) errorCode_ = kBadAnswer;
+    c.essid = TextValue(v.item(1), kMaxNameText);
+    c.wepState = static_cast<int>(IntegerValue(v.item(2)));
+    c.associatedStations = static_cast<int>(IntegerValue(v.item(3)));
+    c.rtsThreshold = static_cast<int>(IntegerValue(v.item(4)));
+    c.apName = TextValue(v.item(5), kMaxNameText);
+    c.dhcp = IntegerValue(v.item(6)) == 1;
   });
 }
 
 void CAccessPoint::GetConfiguration3Values() {
   HandleAnswer("Unexpected Error on GetConfiguration3Values", [this](const snmp::Message& m) {
-    stagedConfiguration_.acceptAnySsid = ReadUnsignedText(m.variables().item(1).valueText()) != 2;
-    if (m.errorStatus() != 0) errorCode_ = kBadAnswer;
+    if (m.errorStatus() != 0) {
+      errorCode_ = kBadAnswer;
+      return;
+    }
+    stagedConfiguration_.acceptAnySsid = IntegerValue(m.variables().item(1)) != 2;
   });
 }
 

@@ -29,7 +29,8 @@ bool CAccessPoint::Connect(const std::string& address, const std::string& passwo
 void CAccessPoint::ConnectValues() {
   HandleAnswer(nullptr, [this](const snmp::Message& m) {
     if (m.errorStatus() == 0) {
-      std::string description = m.variables().item(1).valueText();
+      std::string description = TextValue(m.variables().item(1), kMaxDisplayText);
+      IntegerValue(m.variables().item(2));  // read for its type only
       apAddress_ = snmp_->remoteHost();
       systemDescription_ = std::move(description);
     } else if (m.errorStatus() == kErrorStatusAuthorization) {

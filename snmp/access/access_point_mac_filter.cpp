@@ -23,11 +23,11 @@ bool CAccessPoint::GetMacFilterState() {
 
 void CAccessPoint::GetMacFilterStateValues() {
   HandleAnswer("Unexpected Error on GetConfiguration2Values", [this](const snmp::Message& m) {
-    const std::uint32_t value = ReadUnsignedText(m.variables().item(1).valueText());
     if (m.errorStatus() != 0) {
       errorCode_ = kBadAnswer;
       return;
     }
+    const std::uint32_t value = IntegerValue(m.variables().item(1));
     MacFilterState = static_cast<int>(value);
   });
 }
@@ -51,7 +51,7 @@ bool CAccessPoint::SetMacFilterState() {
 
 void CAccessPoint::ValidateAuthorizedMacBlockSetValues() {
   ConfirmMacAnswer([this](const snmp::Message& m) {
-    const std::vector<std::uint8_t> got = m.variables().item(1).valueBytes();
+    const std::vector<std::uint8_t> got = BytesValue(m.variables().item(1), 0, kMaxDisplayText);
     const auto sent = MacEntryRequest.toBytes();
     const bool same = got.size() == sent.size() && std::equal(got.begin(), got.end(), sent.begin());
     return same && m.errorStatus() == 0;
@@ -62,8 +62,8 @@ void CAccessPoint::ValidateAuthorizedMacBlockSetValues() {
 // MacEntryRequest as it was.
 void CAccessPoint::ReadAuthorizedMacBlockValues() {
   ConfirmMacAnswer([this](const snmp::Message& m) {
-    const std::vector<std::uint8_t> got = m.variables().item(1).valueBytes();
-    if (m.errorStatus() != 0 || got.size() != 12) return false;
+    if (m.errorStatus() != 0) return false;
+    const std::vector<std::uint8_t> got = BytesValue(m.variables().item(1), 12, 12);
     std::array<std::uint8_t, 12> block{};
     std::copy(got.begin(), got.end(), block.begin());
     MacEntryRequest = MacEntryBlock::fromBytes(block);
@@ -73,7 +73,7 @@ void CAccessPoint::ReadAuthorizedMacBlockValues() {
 
 void CAccessPoint::ValidateAuthorizedTableEnableValues() {
   ConfirmMacAnswer([this](const snmp::Message& m) {
-    const std::string text = m.variables().item(1).valueText();
+    const std::string text = IntegerText(m.variables().item(1));
     const bool same =
         IsDecimalText(text) && ReadUnsignedText(text) == static_cast<std::uint32_t>(MacFilterState);
     return same && m.errorStatus() == 0;

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <exception>
+#include <string>
+#include <vector>
 
 #include "snmp/access/access_point_parts.h"
 #include "snmp/access/encodings.h"
@@ -41,7 +43,7 @@ bool CAccessPoint::LoadDefaults() {
 
 void CAccessPoint::ValidateResetValue() {
   HandleAnswer("Unexpected Error on validate Reset AP value", [this](const snmp::Message& m) {
-    if (ReadUnsignedText(m.variables().item(1).valueText()) != 1) errorCode_ = kBadAnswer;
+    if (IntegerValue(m.variables().item(1)) != 1) errorCode_ = kBadAnswer;
     // An error answer echoes the request, value 1 included: it is reported and, unlike a good
     // answer, fails the operation.
     if (m.errorStatus() != 0) {
@@ -64,8 +66,12 @@ bool CAccessPoint::SetPassword(const std::string& newPassword) {
 
 void CAccessPoint::ValidateAuthorizedSetValue() {
   HandleAnswer("Unexpected Error on ValidateAuthorizedSetValue", [this](const snmp::Message& m) {
-    if (m.variables().item(1).valueText() != pendingPassword_) errorCode_ = kBadAnswer;
-    if (m.errorStatus() != 0) errorCode_ = kBadAnswer;
+    if (m.errorStatus() != 0) {
+      errorCode_ = kBadAnswer;
+      return;
+    }
+    const std::vector<std::uint8_t> echo = BytesValue(m.variables().item(1), 0, kMaxNameText);
+    if (std::string(echo.begin(), echo.end()) != pendingPassword_) errorCode_ = kBadAnswer;
   });
 }
 

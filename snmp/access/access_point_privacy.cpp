@@ -35,7 +35,7 @@ void CAccessPoint::GetPrivacySettingsValues() {
     const snmp::Variables& v = m.variables();
     ApPrivacySettings& p = stagedPrivacy_;
     for (int k = 0; k < 4; ++k) {
-      p.keys[k] = HexTextFromBytes(v.item(k + 1).valueBytes(), false);
+      p.keys[k] = HexTextFromBytes(BytesValue(v.item(k + 1), 0, kMaxDisplayText), false);
       // Key 1 alone says which key width the access point uses: 26 digits mean 128-bit WEP,
       // and then only key 1 is in use, so keys 2 to 4 may hold anything (the devices leave them
       // as they were). With 64-bit WEP every key must have 10 digits. Hence the test of key 1's
@@ -48,14 +48,14 @@ void CAccessPoint::GetPrivacySettingsValues() {
         return;
       }
     }
-    const std::uint32_t keyId = ReadUnsignedText(v.item(5).valueText());
+    const std::uint32_t keyId = IntegerValue(v.item(5));
     if (keyId > 4) {
       message("Not expected DefaultWepKeyID");
       errorCode_ = kBadAnswer;
       return;
     }
     p.defaultKeyId = static_cast<int>(keyId);
-    p.wepMode = static_cast<int>(ReadUnsignedText(v.item(6).valueText()));
+    p.wepMode = static_cast<int>(IntegerValue(v.item(6)));
     if (m.errorStatus() != 0) {
       message("Unexpected Error on GetPrivacySettingsValues");
       errorCode_ = kBadAnswer;

@@ -14,7 +14,8 @@ using snmp::MessageType;
 
 void CAccessPoint::OnAnswer() {
   if (!snmp_) return;
-  if (snmp_->message().requestId() == requestCounter_ - 1 && handler_ != nullptr) (this->*handler_)();
+  if (NextRequestId(snmp_->message().requestId()) == requestCounter_ && handler_ != nullptr)
+    (this->*handler_)();
 }
 
 void CAccessPoint::OnError(int code) {
@@ -37,7 +38,7 @@ bool CAccessPoint::RunTransaction(const Target& target, const std::vector<Reques
         if (target.setPort) snmp_->setRemotePort(161);
         snmp_->setTimeout((retryCount_ + 1) * 1000);
         prepareMessage(r.type, target.community, r.bindings);
-        ++requestCounter_;
+        requestCounter_ = NextRequestId(requestCounter_);
         handler_ = r.handler;
         busy_ = true;
         snmp_->send();
@@ -74,7 +75,7 @@ bool CAccessPoint::RunMacExchange(int timeoutMs, bool withCursor, const Binding&
       snmp_->setRemoteHost(apAddress_);
       snmp_->setTimeout(timeoutMs);
       prepareMessage(MessageType::SetRequest, password_, {binding});
-      ++requestCounter_;
+      requestCounter_ = NextRequestId(requestCounter_);
       handler_ = handler;
       snmp_->send();
       if (withCursor) hideCursor();
@@ -109,7 +110,7 @@ bool CAccessPoint::FindAccessPoints(int& count, std::span<ApListEntry> list) {
                    {{"sysDescr", Kind::Text, ""},
                     {"operEthernetAddress", Kind::Bytes, ""},
                     {"operAccessPointName", Kind::Text, ""}});
-    ++requestCounter_;
+    requestCounter_ = NextRequestId(requestCounter_);
     snmp_->setTimeout(1000);
     snmp_->setRemoteHost("255.255.255.255");
     snmp_->setRemotePort(161);
@@ -148,12 +149,15 @@ void CAccessPoint::DiscoveryValues() {
     if (count < 0 || count >= static_cast<int>(discoveryList_.size())) return;  // list full
     ApListEntry entry = discoveryList_[count];
     entry.ipAddress = address;
-    entry.bssid = HexTextFromBytes(m.variables().item(2).valueBytes(), true);
-    entry.name = m.variables().item(3).valueText();
+    TextValue(m.variables().item(1), kMaxDisplayText);
+    entry.bssid =
+        HexTextFromBytes(BytesValue(m.variables().item(2), kMacAddressBytes, kMacAddressBytes), true);
+    entry.name = TextValue(m.variables().item(3), kMaxNameText);
     discoveryList_[count] = std::move(entry);
     ++count;
   } catch (const std::exception&) {
-    // An answer without the three values is not an access point of ours.
+    // An answer without the three values, or with values of another kind, is not an access
+    // point of ours.
   }
 }
 
