@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <utility>
+
 #include "snmp/access/access_point_parts.h"
 
 namespace manager {

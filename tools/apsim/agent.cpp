@@ -77,6 +77,10 @@ void Fleet::receive(Member& m, const platform::Datagram& datagram) {
 }
 
 void Fleet::serveRequest(Member& m, const platform::Datagram& datagram) {
+  if (options_.loopbackClientsOnly && !platform::isLoopback(datagram.from.address)) {
+    ++dropped_;
+    return;
+  }
   auto request = ber::tryDecodeMessage(datagram.data);
   if (!request) return;  // not SNMP: devices drop it
   ++m.received;

@@ -33,6 +33,9 @@ struct FleetOptions {
   // Open the shared broadcast socket described above (host network only).
   bool sharedBroadcastSocket = true;
   platform::Millis restartMillis = 2000;
+  // Serve only requests from 127.0.0.0/8: what comes from elsewhere (a broadcast on the local
+  // network reaches the shared socket) is dropped unread.
+  bool loopbackClientsOnly = false;
 };
 
 class Fleet {

@@ -37,7 +37,8 @@ const char* kUsage =
     "  --error-status N   answer every request with error status N\n"
     "  --corrupt-echo     answer sets with integer values raised by one\n"
     "  --verbose          log every request\n"
-    "Only loopback addresses (127.0.0.0/8) are served.\n";
+    "Only loopback addresses (127.0.0.0/8) are served, and only requests from loopback are\n"
+    "answered; no request, however malformed or large, ends the program.\n";
 
 std::string defaultMib() {
   if (const char* env = std::getenv("APKIT_MIB")) return env;
@@ -142,6 +143,7 @@ int main(int argc, char** argv) {
     apsim::FleetOptions options;
     options.port = static_cast<std::uint16_t>(port);
     options.restartMillis = restartMs;
+    options.loopbackClientsOnly = true;
     apsim::Fleet fleet(network, variables, options);
     for (long long k = 0; k < count; ++k) {
       fleet.add(*base + static_cast<platform::Ipv4>(k),

@@ -231,5 +231,31 @@ TEST(FleetOnARefusingNetwork, ARequestFromOutsideLoopbackIsDroppedAndServingGoes
   EXPECT_EQ(ber::decodeMessage(answer->data).pdu.errorStatus, 0);
 }
 
+// apsim serves loopback clients only: a set from elsewhere is not even carried out.
+TEST(FleetOnARefusingNetwork, WithLoopbackClientsOnlyARequestFromElsewhereChangesNothing) {
+  platform::VirtualClock clock;
+  platform::MemoryNetwork memory(clock, 1);
+  LoopbackOnly network(memory);
+  VariableTable variables(kitMib());
+  FleetOptions options;
+  options.port = 161;
+  options.sharedBroadcastSocket = false;
+  options.loopbackClientsOnly = true;
+  Fleet fleet(network, variables, options);
+  SimulatedAccessPoint& ap = fleet.add(0x7F000002, fleetMemberSettings(0));
+
+  ber::Message set;
+  set.community = "public";
+  set.pdu.type = PduType::SetRequest;
+  set.pdu.requestId = 9;
+  set.pdu.varbinds.push_back({variables.instanceOf("operChannelID"), Value::integer(11)});
+  auto outsider = memory.openUdp({0x0A000005, 4000});  // in memory only: nothing leaves the process
+  outsider->sendTo({0x7F000002, 161}, ber::encodeMessage(set));
+  memory.serve(50);
+  EXPECT_EQ(ap.settings().channel, 1);
+  EXPECT_EQ(ap.requestsAnswered(), 0u);
+  EXPECT_EQ(fleet.dropped(), 1u);
+}
+
 }  // namespace
 }  // namespace apsim::testing
