@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "setup/Compress/decoders.h"
+#include "setup/Compress/tests/corpus.h"
 #include "tools/mkdist/archive_listing.h"
 #include "tools/mkdist/archive_writer.h"
-#include "tools/mkdist/tests/corpus.h"
 
 namespace mkdist {
 namespace {
@@ -33,8 +33,8 @@ Bytes Expand(const WrittenArchive& a, const ListedEntry& e) {
 TEST(ArchiveWriter, HeaderAndEntryFieldsForEveryFixedMethod) {
   for (Method m : {Method::Stored, Method::Rle, Method::Lzh, Method::Lh5}) {
     SCOPED_TRACE(std::string(MethodId(m)));
-    Bytes text = test::TextBytes(10000, 3);
-    Bytes bin = test::RandomBytes(3000, 4);
+    Bytes text = ::setup::test::TextData(10000, 3);
+    Bytes bin = ::setup::test::UniformRandomData(3000, 4);
     WrittenArchive a =
         WriteArchive({Entry("readme.txt", text, 0x5B8A6A00, 0x21), Entry("PROG.EXE", bin, 0x4A210000, 0x06)},
                      MethodChoice{m});
@@ -76,9 +76,10 @@ TEST(ArchiveWriter, HeaderAndEntryFieldsForEveryFixedMethod) {
 TEST(ArchiveWriter, SmallestMethodPerEntry) {
   Bytes runs(20000, 0x00);
   runs.insert(runs.end(), 20000, 0xFF);
-  WrittenArchive a = WriteArchive({Entry("text.txt", test::TextBytes(20000, 5)),
-                                   Entry("noise.bin", test::RandomBytes(4000, 6)), Entry("runs.bin", runs)},
-                                  MethodChoice{});
+  WrittenArchive a =
+      WriteArchive({Entry("text.txt", ::setup::test::TextData(20000, 5)),
+                    Entry("noise.bin", ::setup::test::UniformRandomData(4000, 6)), Entry("runs.bin", runs)},
+                   MethodChoice{});
   Listing l = ListArchive(a.bytes);
   ASSERT_EQ(l.entries.size(), 3u);
   for (const ListedEntry& e : l.entries) {
