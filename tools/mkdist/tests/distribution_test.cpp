@@ -16,6 +16,7 @@
 #include "tools/mkdist/distribution.h"
 #include "tools/mkdist/file_list.h"
 #include "tools/mkdist/host_file.h"
+#include "tools/mkdist/tests/cli_run.h"
 #include "tools/mkdist/tests/installer_copy.h"
 #include "tools/mkdist/tests/temp_dir.h"
 
@@ -55,11 +56,10 @@ Bytes ExpandEntry(ByteView archive, const ListedEntry& e) {
 }
 
 int Mkdist(std::vector<std::string> args, std::string* out = nullptr, std::string* err = nullptr) {
-  std::ostringstream o, e;
-  int rc = RunCommandLine(args, o, e);
-  if (out) *out = o.str();
-  if (err) *err = e.str();
-  return rc;
+  test::CliResult r = test::RunMkdist(args);
+  if (out) *out = r.out;
+  if (err) *err = r.err;
+  return r.rc;
 }
 
 // A product folder and a setup.inf listing its files in two options.

@@ -11,8 +11,8 @@
 #include <sstream>
 
 #include "tools/mkdist/archive_writer.h"
-#include "tools/mkdist/cli.h"
 #include "tools/mkdist/expand.h"
+#include "tools/mkdist/tests/cli_run.h"
 #include "tools/mkdist/tests/temp_dir.h"
 
 namespace mkdist {
@@ -20,18 +20,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct CliRun {
-  int rc = 0;
-  std::string out, err;
-};
+using test::CliResult;
 
-CliRun Mkdist(const std::vector<std::string>& args) {
-  std::ostringstream o, e;
-  CliRun r;
-  r.rc = RunCommandLine(args, o, e);
-  r.out = o.str();
-  r.err = e.str();
-  return r;
+CliResult Mkdist(const std::vector<std::string>& args) {
+  return test::RunMkdist(args);
 }
 
 // A one-entry archive whose entry name is replaced by `name`, which the packer would refuse.
@@ -67,7 +59,7 @@ TEST(HostileArchive, EntryNamesThatLeaveTheTargetAreRefused) {
     SCOPED_TRACE(name);
     test::TempDir tmp;
     test::WriteBytes(tmp.path / "a.arc", WithName(good, name));
-    CliRun r = Mkdist({"expand", (tmp.path / "a.arc").string(), (tmp.path / "out").string()});
+    CliResult r = Mkdist({"expand", (tmp.path / "a.arc").string(), (tmp.path / "out").string()});
     EXPECT_EQ(r.rc, 1);
     EXPECT_EQ(r.err, "mkdist: Entry name is not a plain file name: \"" + name + "\"\n");
     EXPECT_EQ(FilesBelow(tmp.path), 1u) << "only the archive itself";
@@ -82,7 +74,7 @@ TEST(HostileArchive, DeclaredOutputBeyondTheLimitIsRefused) {
   PutLe32At(bomb, 8, 0x7FFFFFFF);
   PutLe32At(bomb, kArchiveHeaderSize + 8, 0x7FFFFFFF);
   test::WriteBytes(tmp.path / "bomb.arc", bomb);
-  CliRun r = Mkdist({"expand", (tmp.path / "bomb.arc").string(), (tmp.path / "out").string()});
+  CliResult r = Mkdist({"expand", (tmp.path / "bomb.arc").string(), (tmp.path / "out").string()});
   EXPECT_EQ(r.rc, 1);
   EXPECT_EQ(
       r.err,
@@ -136,7 +128,7 @@ TEST(HostileArchive, SkippedEntriesAreReportedAndFail) {
     fs::create_directories(tmp.path / "out");
     k.prepare(b, tmp.path / "out");
     test::WriteBytes(tmp.path / "in" / "t.arc", b);
-    CliRun r = Mkdist({"expand", (tmp.path / "in" / "t.arc").string(), (tmp.path / "out").string()});
+    CliResult r = Mkdist({"expand", (tmp.path / "in" / "t.arc").string(), (tmp.path / "out").string()});
     EXPECT_EQ(r.rc, 1);
     EXPECT_NE(r.out.find(k.skippedLine), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("1 file expanded\n"), std::string::npos) << r.out;
@@ -205,8 +197,8 @@ TEST(HostilePack, OnlyRegularFilesArePacked) {
     const fs::path special = tmp.path / "product" / "special.bin";
     k.make(special);
     test::WriteText(tmp.path / "files.txt", "1 0 special.bin\n");
-    CliRun r = Mkdist({"pack", "--product", (tmp.path / "product").string(), "--manifest",
-                       (tmp.path / "files.txt").string(), "--out", (tmp.path / "out").string()});
+    CliResult r = Mkdist({"pack", "--product", (tmp.path / "product").string(), "--manifest",
+                          (tmp.path / "files.txt").string(), "--out", (tmp.path / "out").string()});
     EXPECT_EQ(r.rc, 1);
     EXPECT_NE(r.err.find("is not a regular file; only regular files can be packed"), std::string::npos)
         << r.err;
@@ -223,7 +215,7 @@ TEST(HostileArchive, ListShowsControlCharactersEscaped) {
   test::TempDir tmp;
   const Bytes good = WriteArchive({{"aaaa.txt", {'x'}, 0, 0x20}}, MethodChoice{Method::Stored}).bytes;
   test::WriteBytes(tmp.path / "a.arc", WithName(good, std::string("\x1b]0;owned\x07.txt\r\n\x9b", 16)));
-  CliRun r = Mkdist({"list", (tmp.path / "a.arc").string()});
+  CliResult r = Mkdist({"list", (tmp.path / "a.arc").string()});
   EXPECT_EQ(r.rc, 0);
   EXPECT_NE(r.out.find("\\x1B]0;owned\\x07.txt\\x0D\\x0A"), std::string::npos) << r.out;
   for (char c : r.out) {
