@@ -105,6 +105,7 @@ ExpandReport ExpandArchive(const fs::path& archive, const fs::path& targetDir, c
     if (auto host = files.toHost(path)) report.targets.push_back(*host);
   };
   std::vector<std::string> entryNames;
+  std::vector<std::uint8_t> methods;
   std::vector<std::string> written;
   try {
     setup::TEntryList entries;
@@ -112,6 +113,7 @@ ExpandReport ExpandArchive(const fs::path& archive, const fs::path& targetDir, c
     std::uint64_t declared = 0;
     for (const auto& item : entries) {
       entryNames.push_back(item.Name);
+      methods.push_back(item.Info->Method);
       declared += DeclaredOutput(*item.Info);
     }
     setup::TCompress::ReleaseEntryList(&entries);
@@ -140,6 +142,10 @@ ExpandReport ExpandArchive(const fs::path& archive, const fs::path& targetDir, c
       report.skipped.push_back({name, "not reached: the archive's total size ends the expansion before it"});
     } else if (w < written.size() && written[w] == checked[i]) {
       ++w;
+      // Custom data (there is no handler here) and unknown methods leave an empty file.
+      if (methods[i] == setup::kMethodCustom || methods[i] >= setup::kMethodCount)
+        report.skipped.push_back({name, "its method " + std::to_string(methods[i]) +
+                                            " cannot be expanded here; the file was left empty"});
     } else {
       report.skipped.push_back(
           {name, "its file " + platform::ansiToUtf8(checked[i]) + " could not be created"});

@@ -581,6 +581,13 @@ TEST_F(ReaderTest, DecodersDoNotProduceFromInputTheyDoNotHave) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
+    // The same data with its true size: the decoder's look-ahead past the last stored byte
+    // is no fault.
+    ArchiveLayout sound;
+    sound.entries = {Coded("sound.bin", k.method, k.stream, k.begins)};
+    EXPECT_NO_THROW(c_.ExpandEntries(writeArchive(sound)));
+    EXPECT_EQ(contents("C:\\out\\sound.bin"), k.begins);
+
     ArchiveLayout a;
     EntryLayout e = Coded("bomb.bin", k.method, k.stream, k.begins);
     e.expandedSize = 100 * 1024 * 1024;  // zeros add nothing to the byte sum

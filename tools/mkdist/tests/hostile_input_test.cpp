@@ -111,6 +111,7 @@ TEST(HostileArchive, SkippedEntriesAreReportedAndFail) {
     const char* what;
     std::function<void(Bytes&, const fs::path& out)> prepare;
     std::string skippedLine;
+    std::string countLine = "1 file expanded\n";
   };
   const std::vector<Case> cases = {
       {"a file that cannot be created",
@@ -118,6 +119,14 @@ TEST(HostileArchive, SkippedEntriesAreReportedAndFail) {
        "skipped b.txt: its file E:\\b.txt could not be created\n"},
       {"entries after the total size", [](Bytes& b, const fs::path&) { PutLe32At(b, 8, 1); },
        "skipped b.txt: not reached: the archive's total size ends the expansion before it\n"},
+      {"a method the expander does not know",
+       [](Bytes& b, const fs::path&) {
+         const std::size_t second = kArchiveHeaderSize + kEntryHeaderSize + 5 + 1;
+         b[second + 16] = 9;            // method index
+         PutLe32At(b, second + 17, 0);  // checksum of the nothing it expands to
+       },
+       "skipped b.txt: its method 9 cannot be expanded here; the file was left empty\n",
+       "2 files expanded\n"},
   };
   const Bytes two =
       WriteArchive({{"a.txt", {'a'}, 0, 0x20}, {"b.txt", {'b'}, 0, 0x20}}, MethodChoice{}).bytes;
@@ -131,7 +140,7 @@ TEST(HostileArchive, SkippedEntriesAreReportedAndFail) {
     CliResult r = Mkdist({"expand", (tmp.path / "in" / "t.arc").string(), (tmp.path / "out").string()});
     EXPECT_EQ(r.rc, 1);
     EXPECT_NE(r.out.find(k.skippedLine), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("1 file expanded\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(k.countLine), std::string::npos) << r.out;
     EXPECT_EQ(r.err, "mkdist: 1 entry was skipped\n");
     EXPECT_TRUE(fs::exists(tmp.path / "out" / "a.txt"));
   }
