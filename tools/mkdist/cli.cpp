@@ -161,8 +161,8 @@ int Pack(const std::vector<std::string>& args, std::ostream& out) {
       std::string key = "Opt" + std::to_string(option) + "_space";
       std::string given = inf->Value("software", key).value_or("0");
       if (given != std::to_string(bytes))
-        out << "note: [software] " << key << " is \"" << given << "\", the option's files expand to " << bytes
-            << " bytes\n";
+        out << "note: [software] " << key << " is \"" << Printable(given)
+            << "\", the option's files expand to " << bytes << " bytes\n";
     }
     if (inf->Value("software", "medium") == "3")
       out << "note: [software] medium is 3: the installer copies plain files and does not read this "
