@@ -248,17 +248,7 @@ void Tleader::narrowLayout() {
 }
 
 void Tleader::startMedia() {
-  const auto& m = links_.media;
-  if (m.clearFileName) m.clearFileName();
-  const std::string& dir = context_.state.exeDir;
-  bool chosen = false;
-  for (const char* name : {"vtu.mid", "vtu.wav", "vtu.avi"}) {
-    if (!context_.fs().isFile(dir + name)) continue;
-    chosen = true;
-    if (m.setFileName) m.setFileName(dir + name);
-    if (std::string(name) == "vtu.avi" && m.showVideoPanel) m.showVideoPanel();
-  }
-  if (chosen && !context_.scriptBool("media", "lt", false) && m.openAndPlay) m.openAndPlay();
+  if (links_.selectMedia) links_.selectMedia();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -426,7 +416,8 @@ void Tleader::lstprggrpClick() {
 void Tleader::pUpdate() {
   static const int kCaptions[] = {30, 53, 31, 32, 33, 34, 9, 35};
   const int page = context_.state.page;
-  Btn_back.setEnabled(true);
+  // Back stays disabled on the progress layout: the run has begun and cannot be walked back into.
+  if (page != 9) Btn_back.setEnabled(true);
   for (int p = 1; p <= 8; ++p) pagePanel(p)->hide();
   if (page == 1) Btn_back.setEnabled(false);
   if (page >= 1 && page <= 8) {
@@ -597,7 +588,7 @@ void Tleader::Btn_exitClick() {
   if (app().messageBox(message(27), "Setup", MessageButtons::YesNo, MessageIcon::Question) !=
       MessageResult::Yes)
     return;
-  if (links_.media.close) links_.media.close();
+  if (links_.closeMedia) links_.closeMedia();
   if (s.installRunning) {
     if (s.uninstallEnabled) s.rollbackOnExit = true;
     setCaption(message(58));

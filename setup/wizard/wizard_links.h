@@ -12,18 +12,14 @@ namespace setup {
 
 class Tleader;
 
-// The start screen's media player. Every call may be left empty (no start screen); errors of
-// the player never reach the wizard.
-struct StartScreenMedia {
-  std::function<void()> clearFileName;
-  std::function<void(const std::string& windowsPath)> setFileName;
-  std::function<void()> showVideoPanel;
-  std::function<void()> openAndPlay;
-  std::function<void()> close;
-};
-
+// Every link may be left empty (no start screen, no service); errors of the start screen's media
+// player never reach the wizard.
 struct WizardLinks {
-  StartScreenMedia media;
+  // The start screen's media choice ("vtu.mid", "vtu.wav", "vtu.avi" beside the program), played
+  // at once unless media/lt defers it to the installation run.
+  std::function<void()> selectMedia;
+  // Closes the start screen's media player (Exit).
+  std::function<void()> closeMedia;
   // Destroys the start screen (Exit); closing it ends the program.
   std::function<void()> destroyStartScreen;
   // The program-group service's list of groups, asked when the programs folder is missing.

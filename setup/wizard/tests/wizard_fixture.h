@@ -70,7 +70,8 @@ struct WizardFixture : ::testing::Test {
   std::vector<std::string> started;
   int installationRuns = 0;
   int startScreenDestroyed = 0;
-  GroupListRequest groupService;  // none: no program-group service
+  GroupListRequest groupService;          // none: no program-group service
+  std::function<void()> selectMediaNote;  // replaces the plain record of the media choice
 
   void writeWin(const std::string& winPath, const std::string& bytes) {
     auto host = system->fs().toHost(winPath);
@@ -81,11 +82,13 @@ struct WizardFixture : ::testing::Test {
 
   WizardLinks links() {
     WizardLinks l;
-    l.media.clearFileName = [this] { media.push_back("clear"); };
-    l.media.setFileName = [this](const std::string& f) { media.push_back("file " + f); };
-    l.media.showVideoPanel = [this] { media.push_back("video panel"); };
-    l.media.openAndPlay = [this] { media.push_back("play"); };
-    l.media.close = [this] { media.push_back("close"); };
+    l.selectMedia = [this] {
+      if (selectMediaNote)
+        selectMediaNote();
+      else
+        media.push_back("select");
+    };
+    l.closeMedia = [this] { media.push_back("close"); };
     l.destroyStartScreen = [this] { ++startScreenDestroyed; };
     l.requestProgramGroups = [this] { return groupService ? groupService() : std::vector<std::string>{}; };
     l.runInstallation = [this](Tleader&) { ++installationRuns; };
