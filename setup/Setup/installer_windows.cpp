@@ -1,5 +1,7 @@
 #include "setup/Setup/installer_windows.h"
 
+#include "platform/shell/program_starter.h"
+#include "setup/engine/dde_int.h"
 #include "setup/engine/installation_run.h"
 #include "setup/wizard/setup_types.h"
 
@@ -12,7 +14,12 @@ StartWindows MakeInstallerWindows(InstallerWindows& made, const InstallerService
   w.startScreen = [&made, &services](Application& app, SetupContext& context) -> FormPtr<Form> {
     StartScreenSteps steps;
     steps.defaultFolderAndPreviousInstallation = [&app, &context, &services] {
-      DefaultFolderAndPreviousInstallation(context, app, services.startProgram);
+      CommandStarter start = services.startProgram;
+      if (!start)
+        start = [&context](const std::string& commandLine) {
+          if (context.programs()) context.programs()->start(commandLine);
+        };
+      DefaultFolderAndPreviousInstallation(context, app, start);
     };
     steps.loadSetupTypes = [&context] { LoadSetupTypes(context); };
     auto form = app.createForm<Tmain>(context, std::move(steps));
@@ -37,6 +44,8 @@ StartWindows MakeInstallerWindows(InstallerWindows& made, const InstallerService
       if (made.startScreen) made.startScreen->close();
     };
     links.requestProgramGroups = services.requestProgramGroups;
+    if (!links.requestProgramGroups)
+      links.requestProgramGroups = [&context] { return RequestProgramGroups(context.ddeBus()); };
     links.runInstallation = [&services, &context](Tleader& wizard) {
       if (services.runInstallation)
         services.runInstallation(wizard, context);

@@ -12,6 +12,7 @@
 
 namespace setup {
 
+// Each service left empty is taken from the context: its program starter and its DDE bus.
 struct InstallerServices {
   // Starts a Windows command line (the old uninstaller of a previous installation).
   CommandStarter startProgram;

@@ -10,6 +10,9 @@
 #include <memory>
 
 #include "platform/clock/clock.h"
+#include "platform/dde/bus.h"
+#include "platform/shell/progman_service.h"
+#include "platform/shell/program_starter.h"
 #include "platform/system/system.h"
 #include "platform/text/ansi.h"
 #include "platform/ui/application.h"
@@ -130,10 +133,14 @@ int main(int argc, char** argv) {
         std::cerr << "setup: cannot write " << *cl->screenshot << '\n';
 #endif
     };
+    // The shell of the system root: its program-group service on the DDE bus, and programs.
+    platform::dde::Bus bus(ui->clock);
+    platform::ProgmanService::registerOn(bus, system->fs(), system->registry());
+    platform::ProgramStarter programs(system->fs(), system->registry());
+    context.setDdeBus(&bus);
+    context.setPrograms(&programs);
     setup::InstallerWindows made;
     setup::InstallerServices services;
-    // Programs are not started on this host yet (the old uninstaller of a previous installation);
-    // the installer still ends after the offer is accepted.
     return setup::RunProgramStart(app, context, programFile, source,
                                   setup::MakeInstallerWindows(made, services), observer);
   } catch (const std::exception& e) {

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/clock/clock.h"
+#include "platform/dde/bus.h"
+#include "platform/shell/progman_service.h"
+#include "platform/shell/program_starter.h"
 #include "platform/ui/dump.h"
 #include "platform/ui/headless.h"
 #include "setup/Setup/tests/temp_root.h"
@@ -120,8 +123,53 @@ TEST_F(Start, OldUninstallerAnsweredYesEndsBeforeTheWizard) {
   EXPECT_TRUE(ui.responder().unmet().empty());
   EXPECT_EQ(started, (std::vector<std::string>{"C:\\Old\\setup\\uninst.exe"}));
   EXPECT_EQ(made.wizard, nullptr);
+  // Without a starter of its own the program start uses the context's.
+  platform::ProgramStarter programs(system->fs(), system->registry());
+  context.setPrograms(&programs);
+  services.startProgram = {};
+  context.state = SetupState{};
+  steps.clear();
+  ui.responder().expectMessage({.text = "Remove the old version first?", .answer = MessageResult::Yes});
+  EXPECT_EQ(run(), 0);
+  ASSERT_EQ(programs.history().size(), 1u);
+  EXPECT_EQ(programs.history()[0].commandLine, "C:\\Old\\setup\\uninst.exe");
+  EXPECT_EQ(steps, (std::vector<StartStep>{StartStep::LoadingScreenShown}));
   EXPECT_EQ(steps, (std::vector<StartStep>{StartStep::LoadingScreenShown}));
   EXPECT_TRUE(app.forms().empty());
+}
+
+// The programs folder the wizard looks at first names a folder that does not exist, so the list
+// comes from the shell's program-group service over DDE (which keeps its groups in the user's
+// Programs folder), or stays empty when no service runs.
+TEST_F(Start, GroupListFromTheProgramGroupServiceOrEmptyWithoutOne) {
+  const char* shellFolders = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+  ASSERT_TRUE(
+      system->registry().writeString(RootKey::LocalMachine, shellFolders, "Common Programs", "C:\\missing"));
+  const std::string user = *system->registry().readString(RootKey::CurrentUser, shellFolders, "Programs");
+  for (const char* group : {"Zeta", "Accessories"})
+    std::filesystem::create_directories(*system->fs().toHost(user + "\\" + group));
+  write("C:\\CD\\setup.inf", kScript);
+  for (const bool service : {true, false}) {
+    SCOPED_TRACE(service ? "service" : "no service");
+    platform::dde::Bus bus(clock);
+    if (service) {
+      ASSERT_TRUE(platform::ProgmanService::registerOn(bus, system->fs(), system->registry()));
+    }
+    context.setDdeBus(&bus);
+    std::vector<std::string> items;
+    app.post([&] {
+      items = made.wizard->lstprggrp.items();
+      made.wizard->Btn_exit.click();
+    });
+    ui.responder().alwaysAnswer({.text = "Leave setup?", .answer = MessageResult::Yes});
+    EXPECT_EQ(run(), 0);
+    const std::vector<std::string> expected =
+        service ? std::vector<std::string>{"Accessories", "Startup", "Zeta"} : std::vector<std::string>{};
+    EXPECT_EQ(items, expected);
+    context.setDdeBus(nullptr);
+    context.state = SetupState{};
+    made = InstallerWindows{};
+  }
 }
 
 }  // namespace
