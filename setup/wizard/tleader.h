@@ -111,11 +111,11 @@ class Tleader : public platform::ui::Form {
 
   // ---- page 9: progress of the installation run ----
   Panel P_copy{*this, "P_copy", {-1, -2, 362, 90}};
-  Label Lbl_o{P_copy, "Lbl_o", {8, 4, 344, 13}};
-  platform::ui::ProgressBar Pr_o{P_copy, "Pr_o", {8, 19, 344, 12}};
-  Label Lbl_u{P_copy, "Lbl_u", {8, 35, 344, 13}};
-  platform::ui::ProgressBar Pr_u{P_copy, "Pr_u", {8, 50, 344, 12}};
-  Button btn_exit2{P_copy, "btn_exit2", {232, 64, 120, 22}};
+  Label Lbl_o{P_copy, "Lbl_o", {8, 3, 344, 13}};
+  platform::ui::ProgressBar Pr_o{P_copy, "Pr_o", {8, 17, 344, 10}};
+  Label Lbl_u{P_copy, "Lbl_u", {8, 29, 220, 13}};
+  platform::ui::ProgressBar Pr_u{P_copy, "Pr_u", {8, 43, 344, 10}};
+  Button btn_exit2{P_copy, "btn_exit2", {232, 55, 120, 20}};
 
   // ---- buttons ----
   Button Btn_back{*this, "Btn_back", {145, 283, 85, 25}};

@@ -290,6 +290,12 @@ TEST_F(Summary, NextHandsOverOnTheProgressLayout) {
   EXPECT_EQ(w.height(), 103);
   EXPECT_EQ(w.top(), 517);  // R(768 * 2 / 3) + 5
   EXPECT_EQ(w.left(), (1024 - 362) / 2);
+  // Everything on the progress panel lies inside the shrunken window.
+  for (Control* c : w.P_copy.children()) {
+    EXPECT_LE(c->rectInForm().bottom(), w.clientHeight()) << c->name();
+    EXPECT_LE(c->rectInForm().right(), w.clientWidth()) << c->name();
+    EXPECT_GE(c->rectInForm().top, 0) << c->name();
+  }
 }
 
 struct KeyCase {
