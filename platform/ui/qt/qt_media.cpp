@@ -1,7 +1,9 @@
 #include "platform/ui/qt/qt_media.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QFileInfo>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QPointer>
 #include <QTimer>
@@ -48,9 +50,16 @@ class QtMediaDevice final : public MediaDevice {
       }
       return true;
     }
+    // Qt 6.4's FFmpeg backend crashes in its audio thread when there is no output device to
+    // write to, so without one there is no audio output: a sound plays nothing, a video plays
+    // silently.
+    const bool canSound = !QMediaDevices::audioOutputs().isEmpty();
+    if (!canSound && !display_) return false;
     player_ = std::make_unique<QMediaPlayer>();
-    audio_ = std::make_unique<QAudioOutput>();
-    player_->setAudioOutput(audio_.get());
+    if (canSound) {
+      audio_ = std::make_unique<QAudioOutput>();
+      player_->setAudioOutput(audio_.get());
+    }
     if (display_) {
       video_ = new QVideoWidget();
       video_->setAttribute(Qt::WA_DeleteOnClose, false);

@@ -6,7 +6,10 @@
 #include <QApplication>
 #include <QColor>
 #include <QImage>
+#include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "platform/clock/clock.h"
 #include "platform/system/system.h"
@@ -81,6 +84,11 @@ struct StartScreenRender : ::testing::Test {
   }
 };
 
+std::string readAll(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 QRgb rgb(Color c) {
   return qRgb(c.r, c.g, c.b);
 }
@@ -123,6 +131,34 @@ TEST_F(StartScreenRender, EveryBackgroundBitmapModeWithLogo) {
         << "tiled, or the red gradient beside the bitmap";
     EXPECT_TRUE(titleShows(img));
   }
+}
+
+// The demo distribution's start screen (its script and drawn media) after the first picture of
+// the show, with its sound started through Qt Multimedia (silent without a sound card).
+TEST_F(StartScreenRender, DemoDistributionWithPictureShowAndSound) {
+  const std::filesystem::path dist = std::filesystem::path(KIT_BINARY_DIR) / "demo" / "dist";
+  if (!std::filesystem::exists(dist / "vtu0.bmp")) GTEST_SKIP() << "the demo distribution is not built";
+  for (const char* f : {"setup.inf", "vtu10.bmp", "vtu11.bmp", "vtu0.bmp", "vtu1.bmp", "vtu2.bmp", "vtu.wav"})
+    put(f, readAll(dist / f));
+  ASSERT_TRUE(RunLoadingWork(context, "C:\\CD\\SETUP.EXE", ""));
+  auto main = app.createForm<Tmain>(context, StartScreenSteps{});
+  main->show();
+  EXPECT_EQ(main->SelectMedia(), "C:\\CD\\vtu.wav");
+  main->AdvancePictureShow(10);
+  EXPECT_EQ(main->pictureIndex(), 0) << "t1 is 20";
+  main->AdvancePictureShow(21);
+  EXPECT_EQ(main->pictureIndex(), 1);
+  app.processMessages();
+  QImage img = qt.grab(*main);
+  std::filesystem::create_directories(dir);
+  EXPECT_TRUE(img.save(QString::fromStdString(dir + "/start_screen_demo.png")));
+  auto bmp = Bitmap::loadFile((dist / "vtu0.bmp").string());
+  ASSERT_TRUE(bmp);
+  const QPoint at(512 - bmp->width() / 2,
+                  static_cast<int>(std::nearbyint(768 / 3.0 - bmp->height() / 2.0 + 25)));
+  EXPECT_EQ(img.pixel(at + QPoint(1, 1)) & 0xFFFFFF, rgb(bmp->pixel(1, 1)) & 0xFFFFFF)
+      << "picture 0 of the show";
+  main.reset();
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <QApplication>
+#include <QAudioDevice>
 #include <QElapsedTimer>
+#include <QMediaDevices>
 #include <QVideoWidget>
 #include <cmath>
 #include <filesystem>
@@ -122,8 +124,14 @@ TEST_F(QtMedia, OpenFailsForMissingAndBrokenFilesAndSucceedsForWaveAndMidi) {
   EXPECT_FALSE(mm.open(tempPath("missing.wav")));
   EXPECT_FALSE(mm.play()) << "nothing open";
   EXPECT_FALSE(mm.open(broken));
-  EXPECT_TRUE(mm.open(wav));
-  EXPECT_TRUE(mm.play()) << "the request returns at once, sound card or not";
+  // Without an audio device a sound cannot play, and the open says so.
+  const bool canSound = !QMediaDevices::audioOutputs().isEmpty();
+  EXPECT_EQ(mm.open(wav), canSound);
+  EXPECT_EQ(mm.play(), canSound) << "the request returns at once";
+  // Let playback run a while: nothing may crash, with or without a device.
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < 1500) QApplication::processEvents(QEventLoop::AllEvents, 50);
   if (haveSoundFont()) {
     EXPECT_TRUE(mm.open(mid));
   }
@@ -140,7 +148,8 @@ TEST_F(QtMedia, VideoGoesIntoTheDisplayPanelOnceTheFormIsShown) {
   Panel panel(*form, "Panel1", {100, 50, 320, 240});
   MediaPlayer mm(app, "mm");
   mm.setDisplay(&panel);
-  ASSERT_TRUE(mm.open(wav)) << "opened before the form has a window";
+  ASSERT_TRUE(mm.open(wav)) << "opened before the form has a window, to play silently if need be";
+  EXPECT_TRUE(mm.play());
   form->show();
   panel.setBounds({100, 50, 200, 150});
   QWidget* host = backend.widgetOf(panel);
