@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QVideoWidget>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +19,7 @@
 #include "setup/Setup/tests/temp_root.h"
 #include "setup/script/loading_work.h"
 #include "setup/startscreen/start_screen_colors.h"
+#include "setup/startscreen/tests/avi_writer.h"
 #include "setup/startscreen/tmain.h"
 
 using namespace platform;
@@ -158,6 +161,41 @@ TEST_F(StartScreenRender, DemoDistributionWithPictureShowAndSound) {
                   static_cast<int>(std::nearbyint(768 / 3.0 - bmp->height() / 2.0 + 25)));
   EXPECT_EQ(img.pixel(at + QPoint(1, 1)) & 0xFFFFFF, rgb(bmp->pixel(1, 1)) & 0xFFFFFF)
       << "picture 0 of the show";
+  main.reset();
+}
+
+// A video beside the program plays in Panel1 (with the MIDI file also there), and with lp it
+// starts again each time it ends.
+TEST_F(StartScreenRender, VideoPlaysInThePanelAndAgainWithLp) {
+  std::vector<Bitmap> frames;
+  for (int i = 0; i < 5; ++i) frames.push_back(Bitmap(64, 48, Color::rgb(40 * i, 255 - 40 * i, 128)));
+  put("vtu.avi", AviFile(frames, 10));
+  put("vtu.mid", "MThd");
+  put("setup.inf", crlf({"[media]", "vx=320", "vy=240", "lp=1"}));
+  ASSERT_TRUE(RunLoadingWork(context, "C:\\CD\\SETUP.EXE", ""));
+  auto main = app.createForm<Tmain>(context, StartScreenSteps{});
+  main->show();
+  int ends = 0;
+  auto replay = main->mm.onNotify;
+  main->mm.onNotify = [&](MediaNotify n) {
+    if (n == MediaNotify::Successful) ++ends;
+    replay(n);
+  };
+  EXPECT_EQ(main->SelectMedia(), "C:\\CD\\vtu.avi");
+  EXPECT_TRUE(main->Panel1.visible());
+  EXPECT_TRUE(main->mm.isOpen());
+  // Half a second of video: two ends mean it was played again after the first.
+  QElapsedTimer waited;
+  waited.start();
+  while (ends < 2 && waited.elapsed() < 15000) QApplication::processEvents(QEventLoop::AllEvents, 50);
+  EXPECT_GE(ends, 2);
+  QWidget* panel = qt.widgetOf(main->Panel1);
+  ASSERT_NE(panel, nullptr);
+  auto* video = panel->findChild<QVideoWidget*>();
+  ASSERT_NE(video, nullptr);
+  EXPECT_EQ(video->size(), QSize(320, 240));
+  std::filesystem::create_directories(dir);
+  EXPECT_TRUE(qt.grab(*main).save(QString::fromStdString(dir + "/start_screen_video.png")));
   main.reset();
 }
 
