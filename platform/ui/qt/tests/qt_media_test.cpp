@@ -134,6 +134,12 @@ TEST_F(QtMedia, OpenFailsForMissingAndBrokenFilesAndSucceedsForWaveAndMidi) {
   while (waited.elapsed() < 1500) QApplication::processEvents(QEventLoop::AllEvents, 50);
   if (haveSoundFont()) {
     EXPECT_TRUE(mm.open(mid));
+    // Plays on a sound server or card when there is one; either way the call comes back and the
+    // loop goes on.
+    mm.play();
+    waited.restart();
+    while (waited.elapsed() < 500) QApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(mm.isOpen());
   }
   mm.close();
   EXPECT_FALSE(mm.isOpen());
