@@ -64,7 +64,7 @@ struct StartScreenRender : ::testing::Test {
   QImage render(const std::string& media, const std::string& name) {
     put("setup.inf",
         crlf({"[language]", "l29=Demo Product Setup", "[main]", "l1=Demo Product 2.0",
-              "l2=Wireless access point tools", "l3=Vantrel Networks", "font=DejaVu Sans", "[media]"}) +
+              "l2=Wireless access point tools", "l3=Demo Networks", "font=DejaVu Sans", "[media]"}) +
             media);
     EXPECT_TRUE(RunLoadingWork(context, "C:\\CD\\SETUP.EXE", ""));
     auto main = app.createForm<Tmain>(context, StartScreenSteps{});
