@@ -19,7 +19,7 @@ constexpr const char* kRecorder =
 
 class ProgramStarterTest : public testing::ShellRoot {
  protected:
-  ProgramStarterTest() : starter(system->fs(), system->registry()) {}
+  ProgramStarterTest() : starter(shell.programs()) {}
 
   void writeFile(const std::string& winPath, const std::string& bytes, bool executable) {
     FileSystem& fs = system->fs();
@@ -39,7 +39,7 @@ class ProgramStarterTest : public testing::ShellRoot {
     return ss.str();
   }
 
-  ProgramStarter starter;
+  ProgramStarter& starter;
 };
 
 TEST_F(ProgramStarterTest, RegeditIsTheBuiltInImporter) {
