@@ -10,9 +10,7 @@
 #include <memory>
 
 #include "platform/clock/clock.h"
-#include "platform/dde/bus.h"
-#include "platform/shell/progman_service.h"
-#include "platform/shell/program_starter.h"
+#include "platform/shell/shell_services.h"
 #include "platform/system/system.h"
 #include "platform/text/ansi.h"
 #include "platform/ui/application.h"
@@ -134,11 +132,9 @@ int main(int argc, char** argv) {
 #endif
     };
     // The shell of the system root: its program-group service on the DDE bus, and programs.
-    platform::dde::Bus bus(ui->clock);
-    platform::ProgmanService::registerOn(bus, system->fs(), system->registry());
-    platform::ProgramStarter programs(system->fs(), system->registry());
-    context.setDdeBus(&bus);
-    context.setPrograms(&programs);
+    platform::ShellServices shell(system->fs(), system->registry(), ui->clock);
+    context.setDdeBus(&shell.bus());
+    context.setPrograms(&shell.programs());
     setup::InstallerWindows made;
     setup::InstallerServices services;
     return setup::RunProgramStart(app, context, programFile, source,
