@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/ui/media.h"
+
 namespace platform::ui {
+
+std::unique_ptr<MediaDevice> Backend::createMediaDevice() { return nullptr; }
 
 Size Backend::frameExtra(const Form& f) const {
   // The frame of the classic window look: a 3-pixel border and an 18-pixel caption bar plus its

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/clock/clock.h"
@@ -13,6 +14,7 @@ namespace platform::ui {
 
 class Application;
 class Form;
+class MediaDevice;
 
 struct ScreenMetrics {
   int width = 1024;
@@ -59,6 +61,8 @@ class Backend {
   virtual Size textExtent(const Font& font, const std::string& text) const;
   // Draws attention to a form that is not active (the taskbar flash).
   virtual void flash(Form&) {}
+  // A player for a form's media player; none when the backend plays no media.
+  virtual std::unique_ptr<MediaDevice> createMediaDevice();
 };
 
 }  // namespace platform::ui

@@ -23,6 +23,7 @@
 #include "platform/clock/clock.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/bitmap.h"
+#include "platform/ui/headless_media.h"
 
 namespace platform::ui {
 
@@ -115,6 +116,8 @@ class HeadlessBackend final : public Backend {
   int beeps() const { return beeps_; }
   Cursor cursor() const { return cursor_; }
   int flashes() const { return flashes_; }
+  // What the forms' media players were asked to do; a test ends playback through it.
+  HeadlessMedia& media() { return media_; }
   // The pixels of the form's last paint (its background and what onPaint drew), if it painted.
   const Bitmap* lastPaint(const Form& f) const;
   // When the timer is next due, if it runs.
@@ -137,6 +140,7 @@ class HeadlessBackend final : public Backend {
   ScreenMetrics screen() const override { return screen_; }
   void setCursor(Cursor c) override { cursor_ = c; }
   void flash(Form&) override { ++flashes_; }
+  std::unique_ptr<MediaDevice> createMediaDevice() override { return media_.createDevice(); }
 
  private:
   struct Timer {
@@ -163,6 +167,7 @@ class HeadlessBackend final : public Backend {
   std::map<const Form*, Bitmap> paints_;
   int beeps_ = 0;
   int flashes_ = 0;
+  HeadlessMedia media_;
   Cursor cursor_ = Cursor::Default;
 };
 

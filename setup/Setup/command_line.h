@@ -11,8 +11,9 @@
 //                      distribution files lie); default the folder of this executable.
 //   --headless         no windows: message boxes are written to standard output and answered
 //                      with their first button (for tests and unattended runs).
-//   --dump FILE        writes a text picture of the loading screen once its gauge is full.
-//   --screenshot FILE  writes a PNG of the loading screen once its gauge is full (windows only).
+//   --dump FILE        writes a text picture of the loading screen once its gauge is full; the
+//                      program then ends with 0 once its windows are built.
+//   --screenshot FILE  the same with a PNG of the loading screen (windows only).
 #pragma once
 
 #include <optional>

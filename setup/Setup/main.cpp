@@ -10,12 +10,14 @@
 #include <memory>
 
 #include "platform/clock/clock.h"
+#include "platform/shell/shell_services.h"
 #include "platform/system/system.h"
 #include "platform/text/ansi.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dump.h"
 #include "platform/ui/headless.h"
 #include "setup/Setup/command_line.h"
+#include "setup/Setup/installer_windows.h"
 #include "setup/Setup/program_start.h"
 #include "setup/script/backslash.h"
 #include "setup/script/loading_work.h"
@@ -40,7 +42,8 @@ fs::path executablePath(const char* argv0) {
 bool scriptBeside(const fs::path& dir) {
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(dir, ec)) {
-    if (platform::equalsIgnoreCase(e.path().filename().string(), "setup.inf") && e.is_regular_file(ec)) return true;
+    if (platform::equalsIgnoreCase(e.path().filename().string(), "setup.inf") && e.is_regular_file(ec))
+      return true;
   }
   return false;
 }
@@ -114,10 +117,13 @@ int main(int argc, char** argv) {
     // A source folder that exists on this host becomes a drive of its own, like a second medium.
     std::string source = cl->source;
     std::error_code ec;
-    if (!source.empty() && fs::is_directory(source, ec)) source = system->fs().mapMedium(fs::absolute(source));
+    if (!source.empty() && fs::is_directory(source, ec))
+      source = system->fs().mapMedium(fs::absolute(source));
 
     setup::SetupContext context(system->fs(), system->registry());
     setup::StartObserver observer = [&](setup::StartStep step, setup::Ttrailer& trailer) {
+      // A picture run ends once the windows are built: nobody is there to walk the wizard.
+      if (step == setup::StartStep::WizardCreated && (cl->dump || cl->screenshot)) throw setup::SetupExit{0};
       if (step != setup::StartStep::GaugeFull) return;
       if (cl->dump) std::ofstream(*cl->dump) << dumpForm(trailer);
 #ifdef KIT_HAVE_QT
@@ -125,7 +131,14 @@ int main(int argc, char** argv) {
         std::cerr << "setup: cannot write " << *cl->screenshot << '\n';
 #endif
     };
-    return setup::RunProgramStart(app, context, programFile, source, {}, observer);
+    // The shell of the system root: its program-group service on the DDE bus, and programs.
+    platform::ShellServices shell(system->fs(), system->registry(), ui->clock);
+    context.setDdeBus(&shell.bus());
+    context.setPrograms(&shell.programs());
+    setup::InstallerWindows made;
+    setup::InstallerServices services;
+    return setup::RunProgramStart(app, context, programFile, source,
+                                  setup::MakeInstallerWindows(made, services), observer);
   } catch (const std::exception& e) {
     // Input/output errors outside the archive reader end the program with the platform's report.
     std::cerr << "setup: " << e.what() << '\n';

@@ -18,7 +18,8 @@
 
 namespace setup {
 
-using FormFactory = std::function<platform::ui::FormPtr<platform::ui::Form>(platform::ui::Application&, SetupContext&)>;
+using FormFactory =
+    std::function<platform::ui::FormPtr<platform::ui::Form>(platform::ui::Application&, SetupContext&)>;
 
 struct StartWindows {
   FormFactory startScreen;   // Tmain: registered with the application, so it is the main form
@@ -27,8 +28,13 @@ struct StartWindows {
 };
 
 // Steps of the start after which the observer is called, with the loading screen as it stands.
-enum class StartStep { LoadingScreenShown = 2, StartScreenCreated = 3, FolderDialogCreated = 4, GaugeFull = 5,
-                       WizardCreated = 6 };
+enum class StartStep {
+  LoadingScreenShown = 2,
+  StartScreenCreated = 3,
+  FolderDialogCreated = 4,
+  GaugeFull = 5,
+  WizardCreated = 6
+};
 using StartObserver = std::function<void(StartStep, Ttrailer&)>;
 
 // Runs the program start and the message loop; returns the process's exit code. A missing

@@ -9,7 +9,10 @@ namespace setup {
 using namespace platform::ui;
 
 Ttrailer::Ttrailer(Application& app, SetupContext& context, std::string programFile, std::string argument)
-    : Form(app, "Ttrailer"), context_(context), programFile_(std::move(programFile)), argument_(std::move(argument)) {
+    : Form(app, "Ttrailer"),
+      context_(context),
+      programFile_(std::move(programFile)),
+      argument_(std::move(argument)) {
   setCaption("Setup");
   setBorderStyle(BorderStyle::Single);
   setBorderIcons({false, false, false});

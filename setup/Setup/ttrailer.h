@@ -19,7 +19,8 @@ class Ttrailer : public platform::ui::Form {
  public:
   // `programFile` is the installer's full Windows name, `argument` its first command-line
   // argument (empty when none).
-  Ttrailer(platform::ui::Application& app, SetupContext& context, std::string programFile, std::string argument);
+  Ttrailer(platform::ui::Application& app, SetupContext& context, std::string programFile,
+           std::string argument);
 
   platform::ui::Picture img_sp{*this, "img_sp", {8, 6, 32, 32}};
   platform::ui::Label Lbl{*this, "Lbl", {46, 6, 233, 41}};

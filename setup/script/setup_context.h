@@ -12,6 +12,13 @@
 #include "setup/script/macro_source.h"
 #include "setup/script/setup_state.h"
 
+namespace platform {
+class ProgramStarter;
+namespace dde {
+class Bus;
+}
+}  // namespace platform
+
 namespace setup {
 
 class SetupContext final : public MacroSource {
@@ -26,6 +33,13 @@ class SetupContext final : public MacroSource {
   platform::FileSystem& fs() const { return fs_; }
   platform::Registry& registry() const { return registry_; }
   platform::SystemRoot& root() const { return fs_.root(); }
+
+  // The DDE bus the shell's services are on, and the program starter; the program sets them, a
+  // bare context has neither (nullptr).
+  platform::dde::Bus* ddeBus() const { return ddeBus_; }
+  void setDdeBus(platform::dde::Bus* bus) { ddeBus_ = bus; }
+  platform::ProgramStarter* programs() const { return programs_; }
+  void setPrograms(platform::ProgramStarter* programs) { programs_ = programs; }
 
   // Reads of the open script; before the script is open every read gives its default.
   std::string scriptString(std::string_view section, std::string_view key, std::string_view def = {}) const;
@@ -50,6 +64,8 @@ class SetupContext final : public MacroSource {
  private:
   platform::FileSystem& fs_;
   platform::Registry& registry_;
+  platform::dde::Bus* ddeBus_ = nullptr;
+  platform::ProgramStarter* programs_ = nullptr;
 };
 
 }  // namespace setup
