@@ -9,15 +9,22 @@
 #include "platform/net/datagram.h"
 #include "platform/text/ansi.h"
 #include "snmp/access/encodings.h"
+#include "snmp/dialogs/mac_text.h"
 #include "snmp/dialogs/wep_keys.h"
-#include "tools/apctl/mac_text.h"
 
 namespace apctl {
 
 using manager::ApConfiguration;
 using manager::ApPrivacySettings;
 using manager::CAccessPoint;
+using manager::FormatMac;
+using manager::Mac;
 using manager::MacEntryBlock;
+using manager::MacListError;
+using manager::MacListResult;
+using manager::MergeMacList;
+using manager::ParseMac;
+using manager::ReadMacListFile;
 
 const char* const kUsage =
     "usage: apctl [options] COMMAND [arguments]\n"
@@ -511,9 +518,8 @@ class Session {
         return fail("the MAC table holds 64 entries; " + std::to_string(kMacTableLimit - table->size()) +
                     " more can be added");
     } else {
-      std::ifstream file(word(2));
-      if (!file) return fail("cannot open " + word(2), kExitUsage);
-      MacListResult list = ReadMacList(file);
+      MacListResult list = ReadMacListFile(word(2));
+      if (list.kind == MacListError::Unreadable) return fail("cannot open " + word(2), kExitUsage);
       if (!list.error.empty()) return fail(word(2) + ": " + list.error + "; nothing added", kExitUsage);
       if (table->size() >= kMacTableLimit) return fail("the MAC table is full (64 entries)");
       incoming = std::move(list.addresses);

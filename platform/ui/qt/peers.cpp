@@ -140,6 +140,8 @@ class EditPeer : public QtControlPeer {
     q()->setMaxLength(edit_.maxLength() ? static_cast<int>(edit_.maxLength()) : 32767);
     q()->setEchoMode(edit_.passwordChar() ? QLineEdit::Password : QLineEdit::Normal);
     q()->setReadOnly(edit_.readOnly());
+    if (edit_.selectionLength())
+      q()->setSelection(static_cast<int>(edit_.selectionStart()), static_cast<int>(edit_.selectionLength()));
     if (edit_.digitsOnly() && !q()->validator())
       q()->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), q()));
     setBackground(q(), QPalette::Base, edit_.color(), false);

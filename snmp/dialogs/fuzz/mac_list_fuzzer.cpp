@@ -6,19 +6,19 @@
 #include <sstream>
 #include <string>
 
-#include "tools/apctl/mac_text.h"
+#include "snmp/dialogs/mac_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
-  const apctl::MacListResult r = apctl::ReadMacList(in);
+  const manager::MacListResult r = manager::ReadMacList(in);
   if (!r.error.empty() && !r.addresses.empty()) std::abort();
-  std::vector<apctl::Mac> table;
+  std::vector<manager::Mac> table;
   for (std::size_t i = 0; i < size % 70; ++i) table.push_back({0, 0, 0, 0, 0, static_cast<std::uint8_t>(i)});
   const std::size_t before = table.size();
-  apctl::MergeMacList(table, r.addresses, 64);
+  manager::MergeMacList(table, r.addresses, 64);
   if (table.size() > std::max<std::size_t>(before, 64)) std::abort();
   for (const auto& mac : r.addresses) {
-    if (apctl::ParseMac(apctl::FormatMac(mac)) != mac) std::abort();
+    if (manager::ParseMac(manager::FormatMac(mac)) != mac) std::abort();
   }
   return 0;
 }

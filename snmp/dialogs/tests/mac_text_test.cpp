@@ -1,13 +1,15 @@
-#include "tools/apctl/mac_text.h"
+#include "snmp/dialogs/mac_text.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-namespace apctl {
+namespace manager {
 namespace {
 
-Mac mac(std::uint8_t last, std::uint8_t first = 0) { return {first, 0x0A, 0x1B, 0x2C, 0x3D, last}; }
+Mac mac(std::uint8_t last, std::uint8_t first = 0) {
+  return {first, 0x0A, 0x1B, 0x2C, 0x3D, last};
+}
 
 TEST(MacText, Parse) {
   struct Case {
@@ -53,12 +55,14 @@ TEST(MacText, MergeConsidersOnlyTheRoomLeftSkipsDuplicatesAndSorts) {
   std::vector<Mac> table;
   for (int i = 0; i < 60; ++i) table.push_back(mac(static_cast<std::uint8_t>(100 + i)));
   // 10 tokens; only the first 4 are considered, and two of those are already listed.
-  std::vector<Mac> file = {mac(100), mac(1), mac(101), mac(2), mac(3), mac(4), mac(5), mac(6), mac(7), mac(8)};
+  std::vector<Mac> file = {mac(100), mac(1), mac(101), mac(2), mac(3),
+                           mac(4),   mac(5), mac(6),   mac(7), mac(8)};
   MergeMacList(table, file, 64);
   EXPECT_EQ(table.size(), 62u);
   EXPECT_NE(std::find(table.begin(), table.end(), mac(1)), table.end());
   EXPECT_NE(std::find(table.begin(), table.end(), mac(2)), table.end());
-  EXPECT_EQ(std::find(table.begin(), table.end(), mac(3)), table.end()) << "later tokens do not fill the gaps";
+  EXPECT_EQ(std::find(table.begin(), table.end(), mac(3)), table.end())
+      << "later tokens do not fill the gaps";
   EXPECT_TRUE(std::is_sorted(table.begin(), table.end(),
                              [](const Mac& a, const Mac& b) { return FormatMac(a) < FormatMac(b); }));
 
@@ -77,4 +81,4 @@ TEST(MacText, MergeConsidersOnlyTheRoomLeftSkipsDuplicatesAndSorts) {
 }
 
 }  // namespace
-}  // namespace apctl
+}  // namespace manager
