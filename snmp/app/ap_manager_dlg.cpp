@@ -23,22 +23,22 @@ const DialogTemplate kMainDialog{
     {0, 0, 331, 275},
     {
         {IDC_AP_LIST, ItemKind::ListView, "", {7, 7, 317, 118}, style::fullRow},
-        {kNoId, ItemKind::GroupBox, "Connect", {7, 131, 86, 116}},
-        {IDC_FIND_AP, ItemKind::BitmapButton, "Find AP", {14, 145, 72, 42}},
-        {IDC_CONNECT_AP, ItemKind::BitmapButton, "Connect AP", {14, 196, 72, 42}},
-        {kNoId, ItemKind::Static, "ESSID", {100, 140, 66, 8}, style::noWrap},
-        {IDC_ESSID, ItemKind::Edit, "", {166, 138, 68, 13}, style::readOnly | style::autoHScroll},
-        {kNoId, ItemKind::Static, "Associated Stations", {100, 162, 66, 8}, style::noWrap},
-        {IDC_ASSOCIATED, ItemKind::Edit, "", {166, 160, 68, 13}, style::readOnly | style::autoHScroll},
-        {kNoId, ItemKind::Static, "Regulation Domain", {100, 184, 66, 8}, style::noWrap},
-        {IDC_REGULATION, ItemKind::Edit, "", {166, 182, 68, 13}, style::readOnly | style::autoHScroll},
-        {kNoId, ItemKind::Static, "Firmware Version", {100, 206, 66, 8}, style::noWrap},
-        {IDC_FIRMWARE, ItemKind::Edit, "", {166, 204, 68, 13}, style::readOnly | style::autoHScroll},
-        {kNoId, ItemKind::Static, "WEP", {100, 228, 66, 8}, style::noWrap},
-        {IDC_WEP, ItemKind::Edit, "", {166, 226, 68, 13}, style::readOnly | style::autoHScroll},
-        {kNoId, ItemKind::GroupBox, "Setting", {240, 131, 84, 116}},
-        {IDC_CONFIGRATION, ItemKind::BitmapButton, "Configration", {246, 145, 72, 42}},
-        {IDC_RELOAD_DEFAULT, ItemKind::BitmapButton, "Reload Default", {246, 196, 72, 42}},
+        {kNoId, ItemKind::GroupBox, "Connect", {7, 131, 72, 116}},
+        {IDC_FIND_AP, ItemKind::BitmapButton, "Find AP", {13, 143, 60, 44}},
+        {IDC_CONNECT_AP, ItemKind::BitmapButton, "Connect AP", {13, 195, 60, 44}},
+        {kNoId, ItemKind::Static, "ESSID", {86, 140, 80, 8}, style::noWrap},
+        {IDC_ESSID, ItemKind::Edit, "", {168, 138, 72, 13}, style::readOnly | style::autoHScroll},
+        {kNoId, ItemKind::Static, "Associated Stations", {86, 162, 80, 8}, style::noWrap},
+        {IDC_ASSOCIATED, ItemKind::Edit, "", {168, 160, 72, 13}, style::readOnly | style::autoHScroll},
+        {kNoId, ItemKind::Static, "Regulation Domain", {86, 184, 80, 8}, style::noWrap},
+        {IDC_REGULATION, ItemKind::Edit, "", {168, 182, 72, 13}, style::readOnly | style::autoHScroll},
+        {kNoId, ItemKind::Static, "Firmware Version", {86, 206, 80, 8}, style::noWrap},
+        {IDC_FIRMWARE, ItemKind::Edit, "", {168, 204, 72, 13}, style::readOnly | style::autoHScroll},
+        {kNoId, ItemKind::Static, "WEP", {86, 228, 80, 8}, style::noWrap},
+        {IDC_WEP, ItemKind::Edit, "", {168, 226, 72, 13}, style::readOnly | style::autoHScroll},
+        {kNoId, ItemKind::GroupBox, "Setting", {252, 131, 72, 116}},
+        {IDC_CONFIGRATION, ItemKind::BitmapButton, "Configration", {258, 143, 60, 44}},
+        {IDC_RELOAD_DEFAULT, ItemKind::BitmapButton, "Reload Default", {258, 195, 60, 44}},
         {IDC_HELP_BUTTON, ItemKind::Button, "Help", {7, 254, 50, 14}},
         {2, ItemKind::Button, "Cancel", {274, 254, 50, 14}},
     }};
@@ -202,8 +202,14 @@ void CApManagerDlg::OnFindAp() {
 void CApManagerDlg::OnTimer(int id) {
   if (id == kSplashTimer) {
     killTimer(kSplashTimer);
-    auto splash = app().createForm<CSplashWnd>(this);
-    splash->doModal();
+    // The scanning window keeps the user out of the dialog as a modal one would, but without a
+    // loop of its own: the tick may come while a discovery waits for its answers, and a nested
+    // loop would hold that discovery until the window closed, losing what it found.
+    splash_ = app().createForm<CSplashWnd>(this);
+    splash_->onClosed = [this] { setEnabled(true); };
+    splash_->onInitDialog();
+    setEnabled(false);
+    splash_->show();
     return;
   }
   if (id != kDiscoveryTimer) return;

@@ -13,6 +13,7 @@
 #include "platform/ui/list_controls.h"
 #include "snmp/access/access_point.h"
 #include "snmp/app/app_busy_cursor.h"
+#include "snmp/app/splash_wnd.h"
 
 namespace manager {
 
@@ -100,6 +101,8 @@ class CApManagerDlg : public platform::ui::Dialog {
   int listCount() const { return listCount_; }
   int discoveryTicks() const { return discoveryTicks_; }
   const std::array<ApListEntry, CAccessPoint::kMaxListed>& apList() const { return apList_; }
+  // The scanning window of the last Find AP (hidden once it closed), or null.
+  CSplashWnd* splash() const { return splash_.get(); }
 
  private:
   void ConnectTypedAddress();
@@ -115,6 +118,7 @@ class CApManagerDlg : public platform::ui::Dialog {
   ConfigurationOpener openConfiguration_;
   std::string title_;
   AppBusyCursor cursor_;
+  platform::ui::FormPtr<CSplashWnd> splash_;
   std::unique_ptr<CAccessPoint> accessPoint_;
   CAccessPoint* accessPointRef_ = nullptr;
   std::array<ApListEntry, CAccessPoint::kMaxListed> apList_{};

@@ -10,21 +10,21 @@ namespace {
 
 const DialogTemplate kInputIp{IDD_INPUT_IP,
                               "Input IP Address",
-                              {0, 0, 186, 62},
+                              {0, 0, 186, 54},
                               {
-                                  {IDC_IPADDRESS, ItemKind::IpAddress, "", {7, 20, 100, 14}},
-                                  {1, ItemKind::DefButton, "OK", {7, 41, 50, 14}},
-                                  {2, ItemKind::Button, "Cancel", {129, 41, 50, 14}},
+                                  {IDC_IPADDRESS, ItemKind::IpAddress, "", {7, 10, 120, 14}},
+                                  {1, ItemKind::DefButton, "OK", {7, 33, 50, 14}},
+                                  {2, ItemKind::Button, "Cancel", {129, 33, 50, 14}},
                               }};
 
 const DialogTemplate kInputPassword{
     IDD_INPUT_PASSWORD,
     "Input PassWord",
-    {0, 0, 186, 62},
+    {0, 0, 186, 54},
     {
-        {IDC_PASSWORD, ItemKind::Edit, "", {7, 20, 172, 14}, style::password | style::autoHScroll},
-        {1, ItemKind::DefButton, "OK", {7, 41, 50, 14}},
-        {2, ItemKind::Button, "Cancel", {129, 41, 50, 14}},
+        {IDC_PASSWORD, ItemKind::Edit, "", {7, 10, 172, 14}, style::password | style::autoHScroll},
+        {1, ItemKind::DefButton, "OK", {7, 33, 50, 14}},
+        {2, ItemKind::Button, "Cancel", {129, 33, 50, 14}},
     }};
 
 }  // namespace

@@ -36,7 +36,11 @@ bool CSplashWnd::onInitDialog() {
 void CSplashWnd::OnTimer(int id) {
   if (id != kCloseTimer) return;
   killTimer(kCloseTimer);
-  endDialog(platform::ui::modal::ok);
+  if (isModal())
+    endDialog(platform::ui::modal::ok);
+  else
+    hide();
+  if (onClosed) onClosed();
 }
 
 }  // namespace manager

@@ -1,6 +1,9 @@
 // The scanning window shown while Find AP listens: a yellow popup with the scanning banner that
-// closes itself four seconds after it opened.
+// closes itself four seconds after it opened. Run modally it ends its modal loop; shown without
+// one it hides itself; either way `onClosed` runs then.
 #pragma once
+
+#include <functional>
 
 #include "platform/ui/dialog.h"
 
@@ -19,6 +22,8 @@ class CSplashWnd : public platform::ui::Dialog {
 
   CSplashWnd(platform::ui::Application& app, platform::ui::Form* parent);
   bool onInitDialog() override;
+
+  std::function<void()> onClosed;
 
  private:
   void OnTimer(int id);

@@ -1,5 +1,6 @@
 #include "platform/ui/qt/peers.h"
 
+#include <QBitmap>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -20,6 +21,8 @@
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -104,23 +107,66 @@ class LabelPeer : public QtControlPeer {
   Label& label_;
 };
 
+// A push button that shows its picture above its caption when it is tall enough for both, as
+// toolbar-like bitmap buttons look; otherwise the picture stands beside the caption.
+class PictureButton : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+  void setPicture(const QPixmap& p) {
+    picture_ = p;
+    setIcon(QIcon(p));
+    setIconSize(p.size());
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    const int textHeight = fontMetrics().height();
+    if (picture_.isNull() || height() < picture_.height() + textHeight + 12)
+      return QPushButton::paintEvent(e);
+    QPainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.text.clear();
+    option.icon = QIcon();
+    style()->drawControl(QStyle::CE_PushButtonBevel, &option, &painter, this);
+    const int top = (height() - picture_.height() - textHeight - 4) / 2;
+    painter.drawPixmap((width() - picture_.width()) / 2, top, picture_);
+    const QRect textRect(2, top + picture_.height() + 4, width() - 4, textHeight);
+    style()->drawItemText(&painter, textRect, Qt::AlignHCenter | Qt::TextShowMnemonic, palette(), isEnabled(),
+                          text(), QPalette::ButtonText);
+  }
+
+ private:
+  QPixmap picture_;
+};
+
+// The picture of a bitmap button; when its four corners share one colour, that colour is the
+// background and is left out, as toolbar bitmaps are drawn.
+QPixmap buttonPicture(const Bitmap& bmp) {
+  QPixmap pixmap = QPixmap::fromImage(qt::toQImage(bmp).copy());
+  const int w = bmp.width(), h = bmp.height();
+  const std::uint32_t corner = bmp.argb(0, 0);
+  if (w > 1 && h > 1 && bmp.argb(w - 1, 0) == corner && bmp.argb(0, h - 1) == corner &&
+      bmp.argb(w - 1, h - 1) == corner)
+    pixmap.setMask(pixmap.createMaskFromColor(QColor::fromRgb(corner), Qt::MaskInColor));
+  return pixmap;
+}
+
 class ButtonPeer : public QtControlPeer {
  public:
   ButtonPeer(Button& bt, QWidget* parent, QtBackend& b)
-      : QtControlPeer(bt, new QPushButton(parent), b), button_(bt) {
+      : QtControlPeer(bt, new PictureButton(parent), b), button_(bt) {
     q()->setAutoDefault(false);
     QObject::connect(q(), &QPushButton::clicked, [this] {
       if (!syncing_) button_.click();
     });
   }
-  QPushButton* q() const { return static_cast<QPushButton*>(widget_); }
+  PictureButton* q() const { return static_cast<PictureButton*>(widget_); }
   void syncContent() override {
     q()->setText(toQt(button_.text()));
     q()->setDefault(button_.isDefault());
-    if (const auto& bmp = button_.bitmap()) {
-      q()->setIcon(QIcon(QPixmap::fromImage(qt::toQImage(*bmp).copy())));
-      q()->setIconSize(QSize(bmp->width(), bmp->height()));
-    }
+    if (const auto& bmp = button_.bitmap()) q()->setPicture(buttonPicture(*bmp));
   }
 
  private:

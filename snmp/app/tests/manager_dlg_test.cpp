@@ -21,14 +21,13 @@ class DiscoveryTest : public ManagerTest, public ::testing::WithParamInterface<D
 TEST_P(DiscoveryTest, RowsAppearTogetherAtTheFourthTickAndTheSplashClosesAfterFourSeconds) {
   addAccessPoints(GetParam().accessPoints);
   platform::Millis splashOpened = -1, splashClosed = -1;
-  ui.responder().onModal("CSplashWnd", [&](Form& f) {
-    splashOpened = clock.now();
-    EXPECT_EQ(f.color(), (Color{255, 255, 0}));
-    f.onHide = [&] { splashClosed = clock.now(); };
-  });
+  bool mainDisabledUnderSplash = false, mainEnabledAfterSplash = false;
+  // Ticks in the order they began (a tick can come while the previous one's discovery waits),
+  // with the rows before and after each.
   struct Tick {
     platform::Millis at;
-    int rows;
+    int rowsBefore;
+    int rowsAfter = -1;
   };
   std::vector<Tick> ticks;
   bool settingsDisabledAtStart = false;
@@ -38,8 +37,20 @@ TEST_P(DiscoveryTest, RowsAppearTogetherAtTheFourthTickAndTheSplashClosesAfterFo
       if (id == CApManagerDlg::kDiscoveryTimer && ticks.empty())
         settingsDisabledAtStart =
             !button(IDC_CONFIGRATION).enabled() && !button(IDC_RELOAD_DEFAULT).enabled();
-      original(id);
+      std::size_t index = ticks.size();
       if (id == CApManagerDlg::kDiscoveryTimer) ticks.push_back({clock.now() - startedAt, list().rowCount()});
+      original(id);
+      if (id == CApManagerDlg::kDiscoveryTimer) ticks[index].rowsAfter = list().rowCount();
+      if (id == CApManagerDlg::kSplashTimer && d.splash()) {
+        CSplashWnd& splash = *d.splash();
+        splashOpened = clock.now();
+        EXPECT_TRUE(splash.visible());
+        EXPECT_EQ(splash.color(), (Color{255, 255, 0}));
+        EXPECT_TRUE(splash.item<Picture>(IDC_SPLASH_PICTURE).bitmap().has_value());
+        mainDisabledUnderSplash = !d.enabled();
+        splash.onHide = [&] { splashClosed = clock.now(); };
+      }
+      if (splashClosed >= 0 && !mainEnabledAfterSplash) mainEnabledAfterSplash = d.enabled();
     };
   };
   open();
@@ -50,15 +61,27 @@ TEST_P(DiscoveryTest, RowsAppearTogetherAtTheFourthTickAndTheSplashClosesAfterFo
   ASSERT_GE(splashClosed, 0) << "the scanning window never closed";
   EXPECT_EQ(splashOpened - startedAt, 1000) << "timer 102 opens it after one second";
   EXPECT_EQ(splashClosed - splashOpened, 4000);
+  EXPECT_TRUE(mainDisabledUnderSplash) << "the scanning window keeps the user out of the dialog";
+  EXPECT_TRUE(dlg->enabled());
   EXPECT_EQ(list().rowCount(), static_cast<int>(GetParam().accessPoints));
   EXPECT_FALSE(ui.timerDue(*dlg, CApManagerDlg::kDiscoveryTimer)) << "timer 101 still runs";
-  // Every tick before the last saw no rows; the last added them all at once, about four seconds in.
-  ASSERT_EQ(ticks.size(), 4u);
-  for (std::size_t i = 0; i + 1 < ticks.size(); ++i) EXPECT_EQ(ticks[i].rows, 0) << "tick " << i;
-  EXPECT_EQ(ticks.back().rows, static_cast<int>(GetParam().accessPoints));
-  EXPECT_GE(ticks.back().at, 4000);
-  EXPECT_LE(ticks.back().at, 4100);
-
+  // The rows came all at once (every tick saw none or all of them), about four seconds in, once
+  // four ticks had begun.
+  ASSERT_GE(ticks.size(), 4u);
+  const int n = static_cast<int>(GetParam().accessPoints);
+  platform::Millis filledAt = -1;
+  std::size_t begunBeforeFill = 0;
+  for (const auto& t : ticks) {
+    EXPECT_TRUE(t.rowsBefore == 0 || t.rowsBefore == n) << t.at;
+    EXPECT_TRUE(t.rowsAfter == 0 || t.rowsAfter == n) << t.at;
+    if (t.rowsBefore == 0) ++begunBeforeFill;
+    if (n > 0 && t.rowsAfter == n && (filledAt < 0 || t.at < filledAt)) filledAt = t.at;
+  }
+  if (n > 0) {
+    EXPECT_GE(begunBeforeFill, 4u);
+    EXPECT_GE(filledAt, 3000) << "a tick that began at " << filledAt << " ended with the rows";
+    EXPECT_LE(filledAt, 5100);
+  }
   std::set<std::string> expected;
   for (std::size_t i = 0; i < GetParam().accessPoints; ++i) expected.insert(addressOf(i));
   const auto addresses = column(2);
@@ -426,17 +449,24 @@ TEST_P(ConfigrationTest, TheDialogGetsTheRecordAndOkRediscoversAfter750Ms) {
   openerResult = GetParam().dialogResult;
   const auto n = static_cast<std::size_t>(std::stoi(list().cell(0, 2).substr(8)) - 2);
   platform::Millis clickedAt = clock.now();
+  const std::size_t before = network.traffic().size();
   ASSERT_TRUE(button(IDC_CONFIGRATION).click());
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0].essid, apsim::fleetMemberSettings(n).essid);
   if (GetParam().rediscovers) {
-    // Find AP ran again: the connection's state is gone, the buttons are off again, and the
-    // rows came back after the 750 ms wait and a full discovery.
-    EXPECT_EQ(column(3), (std::vector<std::string>{"", ""}));
+    // Find AP ran again after the 750 ms wait: the connection's state is gone, the buttons are
+    // off again, and the rows come back with the discovery.
+    const auto sent = requestsSince(before);
+    const auto broadcast =
+        std::find_if(sent.begin(), sent.end(), [](const Request& r) { return r.to == "127.255.255.255"; });
+    ASSERT_NE(broadcast, sent.end());
+    EXPECT_GE(broadcast->at - clickedAt, 750);
+    EXPECT_EQ(list().rowCount(), 0);
     EXPECT_FALSE(button(IDC_CONFIGRATION).enabled());
     EXPECT_EQ(dlg->connectedIndex(), CApManagerDlg::kNoRow);
-    EXPECT_GE(clock.now() - clickedAt, 750 + 4000);
+    ui.advance(6000);
     EXPECT_EQ(list().rowCount(), 2);
+    EXPECT_EQ(column(3), (std::vector<std::string>{"", ""}));
   } else {
     EXPECT_EQ(list().rowCount(), 2);
     EXPECT_TRUE(button(IDC_CONFIGRATION).enabled());
@@ -501,13 +531,18 @@ TEST_P(ReloadTest, OnlyYesRestoresTheDefaultsAndRediscovers) {
   } else if (c.silent) {
     EXPECT_EQ(list().rowCount(), 2) << "the list stays after a failure";
   } else {
-    // Rediscovered after the 2000 ms wait: the rows are back without the connection's state.
-    EXPECT_GE(clock.now() - clickedAt, 2000 + 4000);
-    EXPECT_EQ(list().rowCount(), 2);
-    EXPECT_EQ(column(3), (std::vector<std::string>{"", ""}));
+    // The access point restarts; after the 2000 ms wait the list is searched again.
+    const auto sent = requestsSince(before);
+    const auto broadcast =
+        std::find_if(sent.begin(), sent.end(), [](const Request& r) { return r.to == "127.255.255.255"; });
+    ASSERT_NE(broadcast, sent.end());
+    EXPECT_GE(broadcast->at - clickedAt, 2000);
     EXPECT_EQ(dlg->connectedIndex(), CApManagerDlg::kNoRow);
     EXPECT_EQ(dlg->connectionStatus(), CApManagerDlg::kStatusUnknown);
     EXPECT_FALSE(button(IDC_RELOAD_DEFAULT).enabled());
+    ui.advance(6000);
+    EXPECT_EQ(list().rowCount(), 2);
+    EXPECT_EQ(column(3), (std::vector<std::string>{"", ""}));
   }
 }
 

@@ -22,6 +22,7 @@
 #include "snmp/app/about_dlg.h"
 #include "snmp/app/ap_manager_dlg.h"
 #include "snmp/app/input_dialogs.h"
+#include "snmp/app/splash_wnd.h"
 #include "snmp/app/string_table.h"
 #include "tools/apsim/agent.h"
 #include "tools/apsim/tests/fleet_fixture.h"

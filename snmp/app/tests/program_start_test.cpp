@@ -45,8 +45,15 @@ TEST_F(ManagerTest, TheProgramRunsTheMainDialogWhichDiscoversAtOnceAndEndsWithCa
     auto& d = static_cast<CApManagerDlg&>(f);
     sawDisabledSettings =
         !d.item<Button>(IDC_CONFIGRATION).enabled() && !d.item<Button>(IDC_RELOAD_DEFAULT).enabled();
-    rowsWhenShown = d.item<ListView>(IDC_AP_LIST).rowCount();
-    d.item<Button>(2).click();
+    // Six seconds on, the user looks at the list and presses Cancel.
+    auto original = d.onTimer;
+    d.onTimer = [&d, &rowsWhenShown, original](int id) {
+      if (id != 999) return original(id);
+      d.killTimer(999);
+      rowsWhenShown = d.item<ListView>(IDC_AP_LIST).rowCount();
+      d.item<Button>(2).click();
+    };
+    d.setTimer(999, 6000);
   });
   EXPECT_EQ(program.InitInstance(), 0);
   EXPECT_TRUE(sawDisabledSettings);
