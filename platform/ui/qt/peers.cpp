@@ -108,7 +108,8 @@ class LabelPeer : public QtControlPeer {
 };
 
 // A push button that shows its picture above its caption when it is tall enough for both, as
-// toolbar-like bitmap buttons look; otherwise the picture stands beside the caption.
+// toolbar-like bitmap buttons look; beside the caption when it is wide enough for that; otherwise
+// the picture alone (the caption then stands elsewhere, as bitmap buttons do).
 class PictureButton : public QPushButton {
  public:
   using QPushButton::QPushButton;
@@ -121,8 +122,11 @@ class PictureButton : public QPushButton {
 
  protected:
   void paintEvent(QPaintEvent* e) override {
-    const int textHeight = fontMetrics().height();
-    if (picture_.isNull() || height() < picture_.height() + textHeight + 12)
+    if (picture_.isNull()) return QPushButton::paintEvent(e);
+    const QFontMetrics fm = fontMetrics();
+    const int textHeight = fm.height();
+    const bool stacked = height() >= picture_.height() + textHeight + 12;
+    if (!stacked && width() >= picture_.width() + fm.horizontalAdvance(text()) + 20)
       return QPushButton::paintEvent(e);
     QPainter painter(this);
     QStyleOptionButton option;
@@ -130,8 +134,13 @@ class PictureButton : public QPushButton {
     option.text.clear();
     option.icon = QIcon();
     style()->drawControl(QStyle::CE_PushButtonBevel, &option, &painter, this);
+    const QPixmap shown = icon().pixmap(picture_.size(), isEnabled() ? QIcon::Normal : QIcon::Disabled);
+    if (!stacked) {
+      painter.drawPixmap((width() - picture_.width()) / 2, (height() - picture_.height()) / 2, shown);
+      return;
+    }
     const int top = (height() - picture_.height() - textHeight - 4) / 2;
-    painter.drawPixmap((width() - picture_.width()) / 2, top, picture_);
+    painter.drawPixmap((width() - picture_.width()) / 2, top, shown);
     const QRect textRect(2, top + picture_.height() + 4, width() - 4, textHeight);
     style()->drawItemText(&painter, textRect, Qt::AlignHCenter | Qt::TextShowMnemonic, palette(), isEnabled(),
                           text(), QPalette::ButtonText);

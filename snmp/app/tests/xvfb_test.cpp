@@ -222,6 +222,15 @@ TEST_F(SnmpOnX, FindConnectConfigureAndSaveANewSsid) {
   }
   EXPECT_EQ(changed, 1);
 
+  // The dialog searches again after the save: the five are listed once more.
+  pause(6000);
+  QImage again = screenshot("5_found_again");
+  ASSERT_FALSE(again.isNull());
+  for (int row = 0; row < 6; ++row) {
+    const int top = oy + kFirstRowTop + row * kRowHeight;
+    EXPECT_EQ(darkInk(again, ox + 14, top + 2, ox + 90, top + kRowHeight - 2), row < 5) << "row " << row;
+  }
+
   // Cancel ends the program.
   clickAt(main, 448, 424);
   EXPECT_TRUE(snmp.waitExit(5000)) << "Cancel did not end the program";
