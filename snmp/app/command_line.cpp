@@ -12,7 +12,8 @@ const char* const kUsage =
     "  --broadcast ADDR  address of the discovery broadcast (default 255.255.255.255,\n"
     "                    or $APKIT_SNMP_BROADCAST)\n"
     "  --loopback-only   send nowhere but 127.0.0.0/8\n"
-    "  --headless        no windows: message boxes go to standard output\n"
+    "  --headless        no windows: message boxes go to standard output; the run ends,\n"
+    "                    showing the windows' state, when nothing more can happen\n"
     "  --help            this text\n"
     "The MIB file AT76C510.mib is read from the working folder, else from beside the program.\n";
 

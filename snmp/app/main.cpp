@@ -81,6 +81,10 @@ int main(int argc, char** argv) {
     options.applicationTitle = "snmp";
     manager::CApManagerApp program(app, network, options, manager::OpenConfigDialog);
     return program.InitInstance();
+  } catch (const LoopStalled& e) {
+    // Headless, nobody can act any more: the run is over; what the windows showed goes out.
+    std::cout << e.what() << '\n';
+    return 0;
   } catch (const std::exception& e) {
     std::cerr << "snmp: " << e.what() << '\n';
     return 1;

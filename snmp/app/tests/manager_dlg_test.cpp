@@ -2,6 +2,10 @@
 // and by typed address, the status fields, Configration and Reload Default.
 #include <set>
 
+#include "platform/ui/common_controls.h"
+#include "snmp/app/config_opener.h"
+#include "snmp/dialogs/config_dlg.h"
+
 #include "snmp/app/tests/manager_fixture.h"
 
 namespace manager::test {
@@ -490,6 +494,53 @@ TEST_F(ManagerTest, AFailedConfigurationReadShowsReadConfFail) {
   ASSERT_TRUE(button(IDC_CONFIGRATION).click());
   EXPECT_TRUE(opened.empty());
   EXPECT_TRUE(ui.responder().unmet().empty());
+}
+
+// The program's opener: CConfigDlg over the main dialog's access point, with the record's values
+// and its regulatory domain's channel range.
+TEST_F(ManagerTest, ConfigrationOpensTheConfigurationDialogWithTheRecordsValues) {
+  auto settings = apsim::fleetMemberSettings(0);
+  settings.regulatoryDomain = 0x32;  // FRANCE: channels 10 to 13
+  settings.channel = 11;
+  settings.dhcp = 1;
+  fleet->add(kFirst, settings);
+  opener = OpenConfigDialog;
+  openAndDiscover();
+  selectRow(0);
+  answerPassword("public");
+  ASSERT_TRUE(button(IDC_CONNECT_AP).click());
+  ASSERT_EQ(dlg->itemText(IDC_REGULATION), "FRANCE");
+
+  bool shown = false;
+  ui.responder().onModal("Access Point Configuration Setting", [&](Form& f) {
+    shown = true;
+    auto& c = static_cast<CConfigDlg&>(f);
+    EXPECT_EQ(c.parentForm(), dlg.get());
+    EXPECT_EQ(c.itemText(1007), settings.name);
+    EXPECT_EQ(c.itemText(1008), settings.essid);
+    EXPECT_EQ(c.itemText(1009), "11");
+    EXPECT_EQ(c.lowestChannel, 10);
+    EXPECT_EQ(c.highestChannel, 13);
+    EXPECT_EQ(c.item<UpDown>(1010).minimum(), 10);
+    EXPECT_EQ(c.item<UpDown>(1010).maximum(), 13);
+    EXPECT_EQ(c.item<platform::ui::IpAddress>(1014).dotted(), "192.168.2.10");
+    EXPECT_TRUE(c.dhcpClient);
+    c.item<Button>(2).click();
+  });
+  ASSERT_TRUE(button(IDC_CONFIGRATION).click());
+  EXPECT_TRUE(shown);
+  // Cancelled: no new search.
+  EXPECT_EQ(list().cell(0, 3), "CONNECTED");
+}
+
+// The dialog keeps at most 128 access points however many answer.
+TEST_F(ManagerTest, TheListKeepsAtMost128AccessPoints) {
+  addAccessPoints(131);
+  openAndDiscover();
+  EXPECT_EQ(dlg->listCount(), CAccessPoint::kMaxListed);
+  EXPECT_EQ(list().rowCount(), CAccessPoint::kMaxListed);
+  const auto addresses = column(2);
+  EXPECT_EQ(std::set<std::string>(addresses.begin(), addresses.end()).size(), addresses.size());
 }
 
 struct ReloadCase {

@@ -77,10 +77,11 @@ class ManagerTest : public ::testing::Test {
   // AP), then shows it.
   CApManagerDlg& open() {
     startedAt = clock.now();
-    dlg.reset(new CApManagerDlg(app, network, options(), [this](CApManagerDlg&, const ApConfiguration& c) {
+    CApManagerDlg::ConfigurationOpener recording = [this](CApManagerDlg&, const ApConfiguration& c) {
       opened.push_back(c);
       return openerResult;
-    }));
+    };
+    dlg.reset(new CApManagerDlg(app, network, options(), opener ? opener : recording));
     dlg->create();
     if (beforeInit) beforeInit(*dlg);
     dlg->onInitDialog();
@@ -155,6 +156,9 @@ class ManagerTest : public ::testing::Test {
   FormPtr<CApManagerDlg> dlg;
   std::vector<ApConfiguration> opened;
   int openerResult = modal::cancel;
+  // The opener of the configuration dialog; empty: one that records the records and answers
+  // openerResult.
+  CApManagerDlg::ConfigurationOpener opener;
   // Runs on the new dialog before its initialisation starts Find AP.
   std::function<void(CApManagerDlg&)> beforeInit;
   platform::Millis startedAt = 0;
