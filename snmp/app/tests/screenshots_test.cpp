@@ -123,10 +123,10 @@ TEST_F(ManagerScreens, MainDialogSplashInputDialogsAndAbout) {
   // The scanning window, two seconds into the discovery that the initialisation starts.
   QImage splash;
   QTimer::singleShot(2500, [&] {
-    ASSERT_FALSE(app.modalStack().empty());
-    Form* f = app.modalStack().back();
-    ASSERT_EQ(f->name(), "CSplashWnd");
-    splash = qt.grab(*f);
+    ASSERT_NE(dlg->splash(), nullptr);
+    ASSERT_TRUE(dlg->splash()->visible());
+    EXPECT_FALSE(dlg->enabled()) << "the dialog is out of reach while the scanning window shows";
+    splash = qt.grab(*dlg->splash());
   });
   dlg->onInitDialog();
   dlg->show();
