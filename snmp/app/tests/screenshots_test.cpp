@@ -4,8 +4,12 @@
 // to look at, and checked for what a user would see wrong.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QImage>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QTimer>
 #include <filesystem>
 #include <functional>
@@ -191,7 +195,24 @@ TEST_F(ManagerScreens, MainDialogSplashInputDialogsAndAbout) {
     aboutShot = qt.grab(d);
     d.item<Button>(1).click();
   });
-  ASSERT_TRUE(dlg->systemCommand(IDM_ABOUTBOX));
+  // Through the dialog's context menu, where X window managers leave the system menu's commands.
+  QStringList menuTexts;
+  QTimer::singleShot(30, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr) << "no context menu";
+    for (QAction* a : menu->actions())
+      if (!a->isSeparator()) menuTexts << a->text();
+    for (QAction* a : menu->actions())
+      if (a->data().toInt() == IDM_ABOUTBOX) menu->setActiveAction(a);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(menu, &enter);
+  });
+  QWidget* window = qt.windowOf(*dlg);
+  ASSERT_NE(window, nullptr);
+  const QPoint inside(250, 440);  // the background between Help and Cancel
+  QContextMenuEvent rightClick(QContextMenuEvent::Mouse, inside, window->mapToGlobal(inside));
+  QApplication::sendEvent(window, &rightClick);
+  EXPECT_EQ(menuTexts, QStringList{"&About LumoSNMP..."});
   ASSERT_FALSE(aboutShot.isNull());
   ASSERT_TRUE(aboutShot.save(QString::fromStdString(shotPath("about"))));
   dlg->hide();
