@@ -1,0 +1,27 @@
+// The scanning window shown while Find AP listens: a yellow popup with the scanning banner that
+// closes itself four seconds after it opened.
+#pragma once
+
+#include "platform/ui/dialog.h"
+
+namespace manager {
+
+inline constexpr int IDD_SPLASH = 139;
+inline constexpr int IDB_SCANNING = 151;
+inline constexpr int IDC_SPLASH_PICTURE = 1056;
+
+class CSplashWnd : public platform::ui::Dialog {
+ public:
+  static constexpr int kCloseTimer = 111;
+  static constexpr platform::Millis kShowMillis = 4000;
+  // Red 255, green 255, blue 0.
+  static constexpr platform::ui::Color kYellow{255, 255, 0};
+
+  CSplashWnd(platform::ui::Application& app, platform::ui::Form* parent);
+  bool onInitDialog() override;
+
+ private:
+  void OnTimer(int id);
+};
+
+}  // namespace manager
