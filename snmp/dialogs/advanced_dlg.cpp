@@ -14,12 +14,12 @@ namespace {
 const DialogTemplate kAdvancedTemplate{
     137,
     "Advances Setting",
-    {0, 0, 190, 96},
+    {0, 0, 250, 96},
     {
-        {1075, ItemKind::BitmapButton, "Mac Address Filiter", {10, 10, 80, 56}},
-        {1076, ItemKind::BitmapButton, "Bridge Setting", {100, 10, 80, 56}},
-        {1, ItemKind::DefButton, "OK", {40, 74, 50, 14}},
-        {2, ItemKind::Button, "Cancel", {100, 74, 50, 14}},
+        {1075, ItemKind::BitmapButton, "Mac Address Filiter", {10, 10, 110, 56}},
+        {1076, ItemKind::BitmapButton, "Bridge Setting", {130, 10, 110, 56}},
+        {1, ItemKind::DefButton, "OK", {70, 74, 50, 14}},
+        {2, ItemKind::Button, "Cancel", {130, 74, 50, 14}},
     }};
 
 }  // namespace

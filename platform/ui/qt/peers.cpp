@@ -80,10 +80,15 @@ void setBackground(QWidget* w, QPalette::ColorRole role, Color c, bool fill) {
 }
 
 void setTextColor(QWidget* w, Color c) {
+  // A disabled control shows the system's grey text (128, 128, 128), readable on the button face.
   QPalette p = w->palette();
-  p.setColor(QPalette::WindowText, qt::toQt(c));
-  p.setColor(QPalette::Text, qt::toQt(c));
-  p.setColor(QPalette::ButtonText, qt::toQt(c));
+  for (auto group : {QPalette::Active, QPalette::Inactive}) {
+    p.setColor(group, QPalette::WindowText, qt::toQt(c));
+    p.setColor(group, QPalette::Text, qt::toQt(c));
+    p.setColor(group, QPalette::ButtonText, qt::toQt(c));
+  }
+  const QColor grey(128, 128, 128);
+  for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) p.setColor(QPalette::Disabled, role, grey);
   w->setPalette(p);
 }
 
@@ -457,6 +462,9 @@ class ComboPeer : public QtControlPeer {
       q()->addItems(want);
     }
     q()->setCurrentIndex(combo_.itemIndex());
+    // A drop-down list's rectangle includes its open list; closed, it is one line high.
+    const int closed = q()->sizeHint().height();
+    if (q()->height() > closed) q()->resize(q()->width(), closed);
   }
 
  private:

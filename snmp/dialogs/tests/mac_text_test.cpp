@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 namespace manager {
@@ -49,6 +53,67 @@ TEST(MacText, ReadListFile) {
   }
   std::istringstream empty("  \n");
   EXPECT_TRUE(ReadMacList(empty).addresses.empty());
+}
+
+TEST(MacText, ReadListFileTellsWhatWasWrong) {
+  struct Case {
+    const char* text;
+    MacListError kind;
+  } cases[] = {
+      {"000a1b2c3d01 000a1b2c3d0", MacListError::Length},
+      {"000a1b2c3d01 zz0a1b2c3d02", MacListError::NotHex},
+      {"000a1b2c3d01 00-0A-1B-2C-3D-4E", MacListError::Length},
+      {"", MacListError::None},
+  };
+  for (const auto& c : cases) {
+    std::istringstream in(c.text);
+    EXPECT_EQ(ReadMacList(in).kind, c.kind) << c.text;
+  }
+  // A message never carries the token's control bytes.
+  std::istringstream junk(std::string("\x1b[2J\x07" "abcdefg", 12));
+  const auto r = ReadMacList(junk);
+  EXPECT_EQ(r.kind, MacListError::NotHex);
+  EXPECT_EQ(r.error.find('\x1b'), std::string::npos);
+  EXPECT_NE(r.error.find("\\x1B"), std::string::npos) << r.error;
+}
+
+TEST(MacText, ReadListFileKeepsOnlyWhatIsAskedForButChecksEveryToken) {
+  std::istringstream in("000a1b2c3d01 000a1b2c3d02 000a1b2c3d03");
+  const auto r = ReadMacList(in, 2);
+  EXPECT_EQ(r.addresses, (std::vector<Mac>{mac(1), mac(2)}));
+  std::istringstream bad("000a1b2c3d01 000a1b2c3d02 000a1b2c3d0");
+  EXPECT_EQ(ReadMacList(bad, 1).kind, MacListError::Length) << "a bad token past the kept ones still counts";
+}
+
+TEST(MacText, ReadListFileTakesOnlyAPlainFileOfBoundedSize) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("mac-text-test-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "sub");
+  std::ofstream(dir / "good.txt") << "000a1b2c3d01\n";
+  {
+    std::ofstream big(dir / "big.txt");
+    big << std::string(kMaxMacListBytes + 1, ' ');
+  }
+  {
+    std::ofstream edge(dir / "edge.txt");
+    edge << std::string(kMaxMacListBytes - 13, ' ') << "000a1b2c3d01\n";
+  }
+  struct Case {
+    fs::path path;
+    MacListError kind;
+    std::size_t addresses;
+  } cases[] = {
+      {dir / "good.txt", MacListError::None, 1},          {dir / "edge.txt", MacListError::None, 1},
+      {dir / "big.txt", MacListError::TooLarge, 0},       {dir / "sub", MacListError::NotAFile, 0},
+      {dir / "missing.txt", MacListError::Unreadable, 0}, {"/dev/zero", MacListError::NotAFile, 0},
+  };
+  for (const auto& c : cases) {
+    const auto r = ReadMacListFile(c.path);
+    EXPECT_EQ(r.kind, c.kind) << c.path;
+    EXPECT_EQ(r.addresses.size(), c.addresses) << c.path;
+  }
+  fs::remove_all(dir);
 }
 
 TEST(MacText, MergeConsidersOnlyTheRoomLeftSkipsDuplicatesAndSorts) {

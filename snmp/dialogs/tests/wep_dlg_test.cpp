@@ -291,5 +291,23 @@ TEST_F(WepDialog, ClosingWithPendingChangesAsks) {
   }
 }
 
+TEST_F(WepDialog, TheCloseBoxActsAsTheCloseButton) {
+  device().wepMode = 1;
+  ui.responder().expectMessage(
+      {.text = "Do you want to save the change?", .answer = platform::MessageResult::No, .exactText = true});
+  const int result = open([&](CWepDlg& d) {
+    d.item<ComboBox>(1019).select(0);
+    d.item<Button>(1024).click();  // Apply: the restart wait begins
+    d.close();
+    EXPECT_EQ(d.modalResult(), modal::none) << "refused while Close is disabled";
+    EXPECT_EQ(ui.beeps(), 1);
+    ui.advance(3000);
+    d.item<ComboBox>(1019).select(1);  // a pending change again
+    d.close();
+  });
+  EXPECT_EQ(result, 0) << "the mode last applied was DISABLE";
+  EXPECT_EQ(device().wepMode, 2);
+}
+
 }  // namespace
 }  // namespace manager::test
