@@ -136,8 +136,8 @@ TEST_F(ManagerScreens, MainDialogSplashInputDialogsAndAbout) {
   dlg->show();
   // The dialog's own loop: the discovery's ticks and the scanning window (bounded wait).
   const platform::Millis deadline = clock.now() + 15000;
-  while (clock.now() < deadline &&
-         (dlg->item<ListView>(IDC_AP_LIST).rowCount() == 0 || dlg->discoveryTicks() != 0 || splash.isNull()))
+  while (clock.now() < deadline && (dlg->item<ListView>(IDC_AP_LIST).rowCount() == 0 ||
+                                    dlg->discoveryTicks() != 0 || splash.isNull() || !dlg->enabled()))
     QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
   ASSERT_FALSE(splash.isNull());
   ASSERT_TRUE(splash.save(QString::fromStdString(shotPath("splash"))));
@@ -147,6 +147,8 @@ TEST_F(ManagerScreens, MainDialogSplashInputDialogsAndAbout) {
   EXPECT_EQ(splash.pixel(298, 76) & 0xFFFFFF, 0xFFFF00u);
   EXPECT_TRUE(hasInk(splash, {80, 10, 200, 50}, qRgb(255, 255, 0)));
   ASSERT_EQ(dlg->item<ListView>(IDC_AP_LIST).rowCount(), 5);
+  ASSERT_TRUE(dlg->enabled()) << "the scanning window did not give the dialog back";
+  EXPECT_FALSE(dlg->splash()->visible());
 
   // Both input dialogs: Connect AP without a selection asks for the address; with a row, for the
   // password.

@@ -159,6 +159,14 @@ bool darkInk(const QImage& img, int x0, int y0, int x1, int y1) {
   return false;
 }
 
+// The yellow scanning window is on the screen.
+bool scanning(const QImage& screen) {
+  int yellow = 0;
+  for (int y = 0; y < screen.height(); y += 4)
+    for (int xx = 0; xx < screen.width(); xx += 4) yellow += (screen.pixel(xx, y) & 0xFFFFFF) == 0xFFFF00u;
+  return yellow > 100;
+}
+
 TEST_F(SnmpOnX, FindConnectConfigureAndSaveANewSsid) {
   const std::uint16_t port = apsim::testing::testPort(57);
   apsim::testing::ApsimProcess apsim(
@@ -170,14 +178,26 @@ TEST_F(SnmpOnX, FindConnectConfigureAndSaveANewSsid) {
              "DISPLAY=" + display_, work_.string(), (work_ / "snmp.log").string());
   const std::string main = window("Access Point SNMP Manager");
   ASSERT_FALSE(main.empty()) << "the main dialog did not appear";
-  // The discovery: rows after four seconds, the scanning window gone after five.
-  pause(6500);
-  QImage found = screenshot("1_found");
-  ASSERT_FALSE(found.isNull());
   const auto [ox, oy] = origin(main);
-  // The list's rows (client 11,11; header about 17 pixels; rows 13 pixels): five with text, the
-  // sixth empty.
+  // The list's rows (client 11,11; header about 17 pixels; rows 13 pixels).
   constexpr int kFirstRowTop = 11 + 19, kRowHeight = 13;
+  // The discovery: rows after about four seconds, the scanning window gone after five; waits for
+  // the fifth row and the scanning window's window to be gone (at most 20 s).
+  auto waitForList = [&, ox = ox, oy = oy](const std::string& name) {
+    QImage shot;
+    for (int waited = 0; waited < 20000; waited += 500) {
+      pause(500);
+      shot = screenshot(name);
+      const int top = oy + kFirstRowTop + 4 * kRowHeight;
+      if (!shot.isNull() && darkInk(shot, ox + 14, top + 2, ox + 90, top + kRowHeight - 2) && !scanning(shot))
+        break;
+    }
+    pause(500);
+    return screenshot(name);
+  };
+  QImage found = waitForList("1_found");
+  ASSERT_FALSE(found.isNull());
+  // Five rows with text, the sixth and seventh empty.
   for (int row = 0; row < 7; ++row) {
     const int top = oy + kFirstRowTop + row * kRowHeight;
     EXPECT_EQ(darkInk(found, ox + 14, top + 2, ox + 90, top + kRowHeight - 2), row < 5) << "row " << row;
@@ -223,8 +243,7 @@ TEST_F(SnmpOnX, FindConnectConfigureAndSaveANewSsid) {
   EXPECT_EQ(changed, 1);
 
   // The dialog searches again after the save: the five are listed once more.
-  pause(6000);
-  QImage again = screenshot("5_found_again");
+  QImage again = waitForList("5_found_again");
   ASSERT_FALSE(again.isNull());
   for (int row = 0; row < 6; ++row) {
     const int top = oy + kFirstRowTop + row * kRowHeight;
