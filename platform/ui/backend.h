@@ -2,10 +2,13 @@
 // backend (tests, unattended runs) and the Qt renderer (platform/ui/qt).
 #pragma once
 
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/clock/clock.h"
+#include "platform/ui/file_dialog.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/message_box.h"
 
@@ -59,6 +62,11 @@ class Backend {
   virtual Size textExtent(const Font& font, const std::string& text) const;
   // Draws attention to a form that is not active (the taskbar flash).
   virtual void flash(Form&) {}
+
+  // The file-open dialog over `owner` (may be null): the chosen path, or nothing when cancelled.
+  virtual std::optional<std::string> openFileDialog(Form* owner, const FileOpenRequest& request) = 0;
+  // Shows the help topic of a context; `topic` is its file (which may be missing).
+  virtual void showHelp(int context, const std::filesystem::path& topic) = 0;
 };
 
 }  // namespace platform::ui

@@ -54,6 +54,11 @@ class QtBackend final : public Backend {
   void setCursor(Cursor c) override;
   Size textExtent(const Font& font, const std::string& text) const override;
   void flash(Form& f) override;
+  // QFileDialog (file_dialog_qt.cpp).
+  std::optional<std::string> openFileDialog(Form* owner, const FileOpenRequest& request) override;
+  // One help window, reused for every topic (help_window.cpp).
+  void showHelp(int context, const std::filesystem::path& topic) override;
+  QWidget* helpWindow() const;
 
   // Used by the peers.
   Application& app() const { return *app_; }
@@ -72,6 +77,7 @@ class QtBackend final : public Backend {
   std::map<const Form*, std::unique_ptr<QtFormPeer>> forms_;
   std::map<std::pair<const Form*, int>, QTimer*> timers_;
   std::map<const QWidget*, Control*> widgets_;
+  std::unique_ptr<QWidget> help_;
   bool wakePending_ = false;
   bool busy_ = false;
 };
