@@ -13,6 +13,7 @@
 #include "platform/ui/backend.h"
 #include "platform/ui/form.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/resources.h"
 
 namespace platform::ui {
 
@@ -58,6 +59,16 @@ class Application final : public MessageBoxService, public MessagePump {
                            MessageButtons buttons = MessageButtons::Ok, MessageIcon icon = MessageIcon::None) override;
   void beep() { backend_.beep(); }
 
+  // Bitmaps, strings and help topics by number.
+  Resources& resources() { return resources_; }
+  const Resources& resources() const { return resources_; }
+  // The file-open dialog over `owner`: the chosen path, or nothing when the user cancelled.
+  std::optional<std::string> openFileDialog(const FileOpenRequest& request, Form* owner = nullptr) {
+    return backend_.openFileDialog(owner, request);
+  }
+  // Opens help context `context` (its topic from the resources' help folder).
+  void showHelp(int context) { backend_.showHelp(context, resources_.helpTopic(context)); }
+
   Cursor cursor() const { return cursor_; }
   void setCursor(Cursor c);
   ScreenMetrics screen() const { return backend_.screen(); }
@@ -93,6 +104,7 @@ class Application final : public MessageBoxService, public MessagePump {
   std::vector<Form*> forms_;
   std::vector<Form*> modalStack_;
   std::deque<std::function<void()>> posted_;
+  Resources resources_;
 };
 
 // Shows the busy cursor for as long as it lives.

@@ -2,11 +2,14 @@
 // backend (tests, unattended runs) and the Qt renderer (platform/ui/qt).
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/clock/clock.h"
+#include "platform/ui/file_dialog.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/message_box.h"
 
@@ -63,6 +66,11 @@ class Backend {
   virtual void flash(Form&) {}
   // A player for a form's media player; none when the backend plays no media.
   virtual std::unique_ptr<MediaDevice> createMediaDevice();
+
+  // The file-open dialog over `owner` (may be null): the chosen path, or nothing when cancelled.
+  virtual std::optional<std::string> openFileDialog(Form* owner, const FileOpenRequest& request) = 0;
+  // Shows the help topic of a context; `topic` is its file (which may be missing).
+  virtual void showHelp(int context, const std::filesystem::path& topic) = 0;
 };
 
 }  // namespace platform::ui

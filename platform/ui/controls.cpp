@@ -137,8 +137,15 @@ Edit::Edit(Container& parent, std::string name, Rect r, std::string text)
 
 void Edit::setText(const std::string& t) {
   if (t == text()) return;
+  selStart_ = selLength_ = 0;
   Control::setText(t);
   fire(Notify::Change);
+}
+
+void Edit::setSelection(std::size_t start, std::size_t length) {
+  selStart_ = std::min(start, text().size());
+  selLength_ = std::min(length, text().size() - selStart_);
+  changed();
 }
 
 void Edit::setPasswordChar(char c) {

@@ -80,6 +80,14 @@ class Edit : public Control {
   void setReadOnly(bool r);
   bool digitsOnly() const { return digitsOnly_; }
   void setDigitsOnly(bool d) { digitsOnly_ = d; }
+  // The selected characters (length 0: none); clamped to the text, dropped when the text changes.
+  void setSelection(std::size_t start, std::size_t length);
+  void selectAll() { setSelection(0, text().size()); }
+  std::size_t selectionStart() const { return selStart_; }
+  std::size_t selectionLength() const { return selLength_; }
+  std::string selectedText() const {
+    return selStart_ < text().size() ? text().substr(selStart_, selLength_) : std::string();
+  }
 
   // The user types characters at the end of the text: characters the edit refuses (read-only,
   // past the length limit, a non-digit in a digits-only edit) are dropped with a beep. Returns
@@ -97,6 +105,8 @@ class Edit : public Control {
   char passwordChar_ = 0;
   bool readOnly_ = false;
   bool digitsOnly_ = false;
+  std::size_t selStart_ = 0;
+  std::size_t selLength_ = 0;
 };
 
 enum class ScrollBars { None, Horizontal, Vertical, Both };

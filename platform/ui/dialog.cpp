@@ -150,6 +150,20 @@ Dialog::Dialog(Application& app, const DialogTemplate& t, Form* parent, std::str
     setBorderIcons({true, false, false});
   }
   build();
+  // Closing the window (its close box, the system menu) is the Cancel command, as the dialog
+  // manager treats it: refused with a beep while the Cancel button is there and disabled.
+  onCloseQuery = [this](bool& canClose) {
+    canClose = false;
+    Control* cancel = nullptr;
+    for (const auto& c : owned_)
+      if (c->id() == modal::cancel) cancel = c.get();
+    if (cancel && !cancel->effectivelyEnabled()) {
+      this->app().beep();
+      return;
+    }
+    if (cancel) notify(*cancel, Notify::Click);
+    else onCancel();
+  };
 }
 
 Dialog::~Dialog() {

@@ -8,7 +8,9 @@
 
 namespace platform::ui {
 
-Form::Form(Application& app, std::string name) : app_(app), name_(std::move(name)) { app_.formConstructed(*this); }
+Form::Form(Application& app, std::string name) : app_(app), name_(std::move(name)) {
+  app_.formConstructed(*this);
+}
 
 Form::~Form() {
   if (!destroyed_) {
@@ -112,8 +114,12 @@ void Form::setClientSize(Size s) {
   changed();
 }
 
-int Form::width() const { return clientSize_.width + app_.backend().frameExtra(*this).width; }
-int Form::height() const { return clientSize_.height + app_.backend().frameExtra(*this).height; }
+int Form::width() const {
+  return clientSize_.width + app_.backend().frameExtra(*this).width;
+}
+int Form::height() const {
+  return clientSize_.height + app_.backend().frameExtra(*this).height;
+}
 
 void Form::setLeft(int x) {
   pos_.x = x;
@@ -125,8 +131,12 @@ void Form::setTop(int y) {
   changed();
 }
 
-void Form::setWidth(int w) { setClientSize({w - app_.backend().frameExtra(*this).width, clientSize_.height}); }
-void Form::setHeight(int h) { setClientSize({clientSize_.width, h - app_.backend().frameExtra(*this).height}); }
+void Form::setWidth(int w) {
+  setClientSize({w - app_.backend().frameExtra(*this).width, clientSize_.height});
+}
+void Form::setHeight(int h) {
+  setClientSize({clientSize_.width, h - app_.backend().frameExtra(*this).height});
+}
 
 void Form::centre() {
   ScreenMetrics m = app_.screen();
@@ -170,7 +180,18 @@ void Form::close() {
   if (app_.mainForm() == this) app_.terminate();
 }
 
-int Form::showModal() { return app_.runModal(*this); }
+int Form::showModal() {
+  return app_.runModal(*this);
+}
+
+bool Form::systemCommand(int command) {
+  if (!visible_ || !enabled_ || !borderIcons_.systemMenu) return false;
+  bool listed = false;
+  for (const auto& item : systemMenu_) listed = listed || (!item.text.empty() && item.command == command);
+  if (!listed) return false;
+  if (onSystemCommand) onSystemCommand(command);
+  return true;
+}
 
 void Form::setModalResult(int r) {
   modalResult_ = r;
@@ -205,7 +226,9 @@ void Form::killTimer(int id) {
   app_.backend().stopTimer(*this, id);
 }
 
-bool Form::hasTimer(int id) const { return std::find(timers_.begin(), timers_.end(), id) != timers_.end(); }
+bool Form::hasTimer(int id) const {
+  return std::find(timers_.begin(), timers_.end(), id) != timers_.end();
+}
 
 void Form::timerFired(int id) {
   if (!hasTimer(id) || destroyed_) return;

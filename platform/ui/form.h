@@ -33,6 +33,12 @@ enum class FormPosition { Designed, ScreenCenter };
 enum class WindowState { Normal, Maximized, Minimized };
 enum class CloseAction { None, Hide, Free };
 
+// One command of a window's system menu; an empty text is a separator.
+struct SystemMenuItem {
+  int command = 0;
+  std::string text;
+};
+
 struct BorderIcons {
   bool systemMenu = true;
   bool minimize = true;
@@ -45,9 +51,9 @@ struct BorderIcons {
 class FormPeer {
  public:
   virtual ~FormPeer() = default;
-  virtual void sync() = 0;                     // caption, geometry, flags changed
-  virtual void controlAdded(Control& c) = 0;   // a control appeared after the peer was made
-  virtual void controlRemoved(Control& c) = 0; // a control is going away
+  virtual void sync() = 0;                      // caption, geometry, flags changed
+  virtual void controlAdded(Control& c) = 0;    // a control appeared after the peer was made
+  virtual void controlRemoved(Control& c) = 0;  // a control is going away
 };
 
 class Form : public Container {
@@ -118,6 +124,15 @@ class Form : public Container {
   bool enabled() const { return enabled_; }
   void setEnabled(bool e);
 
+  // Commands appended to the window's system menu (shown only while the form has one, see
+  // BorderIcons). Where the window manager shows no system menu of its own, the Qt backend offers
+  // these commands as the context menu of the form (a right click on its background).
+  void appendSystemMenu(int command, const std::string& text) { systemMenu_.push_back({command, text}); }
+  const std::vector<SystemMenuItem>& systemMenu() const { return systemMenu_; }
+  // The user picks a command of the system menu: runs onSystemCommand. Ignored (false) while the
+  // form is hidden or disabled, or when the command is not in the menu.
+  bool systemCommand(int command);
+
   // Paints now (the backend calls onPaint with a canvas of the client size).
   void repaint();
   void invalidate() { repaint(); }
@@ -156,6 +171,7 @@ class Form : public Container {
   std::function<void(CloseAction& action)> onClose;
   std::function<void(Key& key, ShiftState shift)> onKeyDown;  // only with keyPreview
   std::function<void(int id)> onTimer;
+  std::function<void(int command)> onSystemCommand;
 
   // The text a tooltip shows for a control, asked when the tooltip is about to appear; the
   // control's hint unless the form supplies texts itself. Empty shows none.
@@ -220,6 +236,7 @@ class Form : public Container {
   Control* focused_ = nullptr;
   Control* activeControl_ = nullptr;
   std::vector<int> timers_;
+  std::vector<SystemMenuItem> systemMenu_;
   FormPeer* peer_ = nullptr;
 };
 

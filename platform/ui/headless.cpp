@@ -74,7 +74,25 @@ std::vector<std::string> Responder::unmet() const {
   for (const auto& e : queue_) out.push_back(describe(e));
   for (const auto& m : modal_)
     if (m.times > 0) out.push_back("modal form " + quoted(m.form));
+  if (!fileAnswers_.empty()) out.push_back(std::to_string(fileAnswers_.size()) + " file dialog answer(s)");
   return out;
+}
+
+Responder& Responder::onFileDialog(std::function<std::optional<std::string>(const FileOpenRequest&)> fn) {
+  fileAnswers_.push_back(std::move(fn));
+  return *this;
+}
+
+Responder& Responder::answerFileDialog(std::optional<std::string> path) {
+  return onFileDialog([path](const FileOpenRequest&) { return path; });
+}
+
+std::optional<std::string> Responder::answerFile(const FileOpenRequest& request) {
+  fileDialogs_.push_back(request);
+  if (fileAnswers_.empty()) throw UnexpectedDialog("unexpected file-open dialog, filter " + quoted(request.filter));
+  auto fn = std::move(fileAnswers_.front());
+  fileAnswers_.erase(fileAnswers_.begin());
+  return fn(request);
 }
 
 void Responder::clear() {
@@ -82,6 +100,8 @@ void Responder::clear() {
   standing_.clear();
   modal_.clear();
   shown_.clear();
+  fileAnswers_.clear();
+  fileDialogs_.clear();
 }
 
 MessageResult Responder::answer(const std::string& text, const std::string& caption, MessageButtons buttons,
@@ -267,6 +287,10 @@ MessageResult HeadlessBackend::messageBox(const std::string& text, const std::st
   }
   responder_.noteVisibleForms(std::move(visible));
   return r;
+}
+
+std::optional<std::string> HeadlessBackend::openFileDialog(Form*, const FileOpenRequest& request) {
+  return responder_.answerFile(request);
 }
 
 }  // namespace platform::ui

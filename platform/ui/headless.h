@@ -24,6 +24,7 @@
 #include "platform/ui/backend.h"
 #include "platform/ui/bitmap.h"
 #include "platform/ui/headless_media.h"
+#include "platform/ui/file_dialog.h"
 
 namespace platform::ui {
 
@@ -69,6 +70,13 @@ class Responder {
   // close it); if it can never end, the loop reports a stall.
   Responder& onModal(std::string form, std::function<void(Form&)> fn, int times = 1);
 
+  // The next file-open dialog is answered by `fn` (a path, or nothing for Cancel). A file dialog
+  // without an answer throws UnexpectedDialog.
+  Responder& onFileDialog(std::function<std::optional<std::string>(const FileOpenRequest&)> fn);
+  Responder& answerFileDialog(std::optional<std::string> path);
+  // The requests of the file dialogs shown so far.
+  const std::vector<FileOpenRequest>& fileDialogs() const { return fileDialogs_; }
+
   // Unexpected boxes throw (the default) or, when not strict, are written to `log` (if any) and
   // answered with the box's first button.
   void setStrict(bool s) { strict_ = s; }
@@ -83,6 +91,7 @@ class Responder {
   MessageResult answer(const std::string& text, const std::string& caption, MessageButtons buttons, MessageIcon icon);
   std::function<void(Form&)> modalScript(const Form& f);
   void noteVisibleForms(std::vector<std::string> names);
+  std::optional<std::string> answerFile(const FileOpenRequest& request);
 
  private:
   struct ModalRule {
@@ -94,6 +103,8 @@ class Responder {
   std::vector<MessageExpectation> standing_;
   std::vector<ModalRule> modal_;
   std::vector<MessageBoxRecord> shown_;
+  std::vector<std::function<std::optional<std::string>(const FileOpenRequest&)>> fileAnswers_;
+  std::vector<FileOpenRequest> fileDialogs_;
   bool strict_ = true;
   std::ostream* log_ = nullptr;
 };
@@ -141,6 +152,14 @@ class HeadlessBackend final : public Backend {
   void setCursor(Cursor c) override { cursor_ = c; }
   void flash(Form&) override { ++flashes_; }
   std::unique_ptr<MediaDevice> createMediaDevice() override { return media_.createDevice(); }
+  std::optional<std::string> openFileDialog(Form* owner, const FileOpenRequest& request) override;
+  // Help is only recorded: the contexts asked for, in order, and the topic files they name.
+  void showHelp(int context, const std::filesystem::path& topic) override {
+    helpContexts_.push_back(context);
+    helpTopics_.push_back(topic);
+  }
+  const std::vector<int>& helpContexts() const { return helpContexts_; }
+  const std::vector<std::filesystem::path>& helpTopics() const { return helpTopics_; }
 
  private:
   struct Timer {
@@ -168,6 +187,8 @@ class HeadlessBackend final : public Backend {
   int beeps_ = 0;
   int flashes_ = 0;
   HeadlessMedia media_;
+  std::vector<int> helpContexts_;
+  std::vector<std::filesystem::path> helpTopics_;
   Cursor cursor_ = Cursor::Default;
 };
 

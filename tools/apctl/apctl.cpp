@@ -9,15 +9,22 @@
 #include "platform/text/ansi.h"
 #include "platform/text/printable.h"
 #include "snmp/access/encodings.h"
+#include "snmp/dialogs/mac_text.h"
 #include "snmp/dialogs/wep_keys.h"
-#include "tools/apctl/mac_text.h"
 
 namespace apctl {
 
 using manager::ApConfiguration;
 using manager::ApPrivacySettings;
 using manager::CAccessPoint;
+using manager::FormatMac;
+using manager::Mac;
 using manager::MacEntryBlock;
+using manager::MacListError;
+using manager::MacListResult;
+using manager::MergeMacList;
+using manager::ParseMac;
+using manager::ReadMacListFile;
 
 const char* const kUsage =
     "usage: apctl [options] COMMAND [arguments]\n"
@@ -563,7 +570,12 @@ class Session {
                     " more can be added");
     } else {
       MacListResult list = ReadMacListFile(word(2));
-      if (!list.error.empty()) return fail(word(2) + ": " + list.error + "; nothing added", kExitUsage);
+      if (!list.error.empty()) {
+        // Errors about the file itself name it already; those about its content do not.
+        const bool namesTheFile =
+            list.kind == MacListError::Unreadable || list.kind == MacListError::NotAFile;
+        return fail((namesTheFile ? "" : word(2) + ": ") + list.error + "; nothing added", kExitUsage);
+      }
       if (table->size() >= kMacTableLimit) return fail("the MAC table is full (64 entries)");
       incoming = std::move(list.addresses);
     }

@@ -1,8 +1,10 @@
 #include "platform/ui/qt/peers.h"
 
+#include <QBitmap>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -10,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -18,6 +21,8 @@
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -32,9 +37,9 @@
 
 namespace platform::ui {
 
+using qt::fromQt;
 using qt::toQt;
 using qt::toQtText;
-using qt::fromQt;
 
 namespace qt {
 QFont toQt(const Font& f) {
@@ -43,8 +48,10 @@ QFont toQt(const Font& f) {
   QFont q(QStringLiteral("DejaVu Sans"));
   if (!f.name.empty() && f.name != "MS Sans Serif" && f.name != "MS Shell Dlg" && f.name != "System")
     q.setFamilies({QString::fromUtf8(ansiToUtf8(f.name)), QStringLiteral("DejaVu Sans")});
-  if (f.pixelHeight > 0) q.setPixelSize(f.pixelHeight);
-  else q.setPixelSize(std::max(1, (f.pointSize * 96 + 36) / 72));
+  if (f.pixelHeight > 0)
+    q.setPixelSize(f.pixelHeight);
+  else
+    q.setPixelSize(std::max(1, (f.pointSize * 96 + 36) / 72));
   q.setBold(f.bold);
   q.setItalic(f.italic);
   return q;
@@ -55,9 +62,12 @@ namespace {
 
 Qt::Alignment alignToQt(Alignment a) {
   switch (a) {
-    case Alignment::Center: return Qt::AlignHCenter;
-    case Alignment::Right: return Qt::AlignRight;
-    case Alignment::Left: break;
+    case Alignment::Center:
+      return Qt::AlignHCenter;
+    case Alignment::Right:
+      return Qt::AlignRight;
+    case Alignment::Left:
+      break;
   }
   return Qt::AlignLeft;
 }
@@ -70,10 +80,15 @@ void setBackground(QWidget* w, QPalette::ColorRole role, Color c, bool fill) {
 }
 
 void setTextColor(QWidget* w, Color c) {
+  // A disabled control shows the system's grey text (128, 128, 128), readable on the button face.
   QPalette p = w->palette();
-  p.setColor(QPalette::WindowText, qt::toQt(c));
-  p.setColor(QPalette::Text, qt::toQt(c));
-  p.setColor(QPalette::ButtonText, qt::toQt(c));
+  for (auto group : {QPalette::Active, QPalette::Inactive}) {
+    p.setColor(group, QPalette::WindowText, qt::toQt(c));
+    p.setColor(group, QPalette::Text, qt::toQt(c));
+    p.setColor(group, QPalette::ButtonText, qt::toQt(c));
+  }
+  const QColor grey(128, 128, 128);
+  for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) p.setColor(QPalette::Disabled, role, grey);
   w->setPalette(p);
 }
 
@@ -97,22 +112,75 @@ class LabelPeer : public QtControlPeer {
   Label& label_;
 };
 
+// A push button that shows its picture above its caption when it is tall enough for both, as
+// toolbar-like bitmap buttons look; beside the caption when it is wide enough for that; otherwise
+// the picture alone (the caption then stands elsewhere, as bitmap buttons do).
+class PictureButton : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+  void setPicture(const QPixmap& p) {
+    picture_ = p;
+    setIcon(QIcon(p));
+    setIconSize(p.size());
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    if (picture_.isNull()) return QPushButton::paintEvent(e);
+    const QFontMetrics fm = fontMetrics();
+    const int textHeight = fm.height();
+    const bool stacked = height() >= picture_.height() + textHeight + 12;
+    if (!stacked && width() >= picture_.width() + fm.horizontalAdvance(text()) + 20)
+      return QPushButton::paintEvent(e);
+    QPainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.text.clear();
+    option.icon = QIcon();
+    style()->drawControl(QStyle::CE_PushButtonBevel, &option, &painter, this);
+    const QPixmap shown = icon().pixmap(picture_.size(), isEnabled() ? QIcon::Normal : QIcon::Disabled);
+    if (!stacked) {
+      painter.drawPixmap((width() - picture_.width()) / 2, (height() - picture_.height()) / 2, shown);
+      return;
+    }
+    const int top = (height() - picture_.height() - textHeight - 4) / 2;
+    painter.drawPixmap((width() - picture_.width()) / 2, top, shown);
+    const QRect textRect(2, top + picture_.height() + 4, width() - 4, textHeight);
+    style()->drawItemText(&painter, textRect, Qt::AlignHCenter | Qt::TextShowMnemonic, palette(), isEnabled(),
+                          text(), QPalette::ButtonText);
+  }
+
+ private:
+  QPixmap picture_;
+};
+
+// The picture of a bitmap button; when its four corners share one colour, that colour is the
+// background and is left out, as toolbar bitmaps are drawn.
+QPixmap buttonPicture(const Bitmap& bmp) {
+  QPixmap pixmap = QPixmap::fromImage(qt::toQImage(bmp).copy());
+  const int w = bmp.width(), h = bmp.height();
+  const std::uint32_t corner = bmp.argb(0, 0);
+  if (w > 1 && h > 1 && bmp.argb(w - 1, 0) == corner && bmp.argb(0, h - 1) == corner &&
+      bmp.argb(w - 1, h - 1) == corner)
+    pixmap.setMask(pixmap.createMaskFromColor(QColor::fromRgb(corner), Qt::MaskInColor));
+  return pixmap;
+}
+
 class ButtonPeer : public QtControlPeer {
  public:
-  ButtonPeer(Button& bt, QWidget* parent, QtBackend& b) : QtControlPeer(bt, new QPushButton(parent), b), button_(bt) {
+  ButtonPeer(Button& bt, QWidget* parent, QtBackend& b)
+      : QtControlPeer(bt, new PictureButton(parent), b), button_(bt) {
     q()->setAutoDefault(false);
     QObject::connect(q(), &QPushButton::clicked, [this] {
       if (!syncing_) button_.click();
     });
   }
-  QPushButton* q() const { return static_cast<QPushButton*>(widget_); }
+  PictureButton* q() const { return static_cast<PictureButton*>(widget_); }
   void syncContent() override {
     q()->setText(toQt(button_.text()));
     q()->setDefault(button_.isDefault());
-    if (const auto& bmp = button_.bitmap()) {
-      q()->setIcon(QIcon(QPixmap::fromImage(qt::toQImage(*bmp).copy())));
-      q()->setIconSize(QSize(bmp->width(), bmp->height()));
-    }
+    if (const auto& bmp = button_.bitmap()) q()->setPicture(buttonPicture(*bmp));
   }
 
  private:
@@ -132,6 +200,8 @@ class EditPeer : public QtControlPeer {
     q()->setMaxLength(edit_.maxLength() ? static_cast<int>(edit_.maxLength()) : 32767);
     q()->setEchoMode(edit_.passwordChar() ? QLineEdit::Password : QLineEdit::Normal);
     q()->setReadOnly(edit_.readOnly());
+    if (edit_.selectionLength())
+      q()->setSelection(static_cast<int>(edit_.selectionStart()), static_cast<int>(edit_.selectionLength()));
     if (edit_.digitsOnly() && !q()->validator())
       q()->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), q()));
     setBackground(q(), QPalette::Base, edit_.color(), false);
@@ -144,7 +214,8 @@ class EditPeer : public QtControlPeer {
 
 class MemoPeer : public QtControlPeer {
  public:
-  MemoPeer(Memo& m, QWidget* parent, QtBackend& b) : QtControlPeer(m, new QPlainTextEdit(parent), b), memo_(m) {
+  MemoPeer(Memo& m, QWidget* parent, QtBackend& b)
+      : QtControlPeer(m, new QPlainTextEdit(parent), b), memo_(m) {
     QObject::connect(q(), &QPlainTextEdit::textChanged, [this] {
       if (!syncing_) memo_.userReplace(fromQt(q()->toPlainText()));
     });
@@ -156,10 +227,10 @@ class MemoPeer : public QtControlPeer {
     q()->setReadOnly(memo_.readOnly());
     q()->setLineWrapMode(memo_.wordWrap() ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
     ScrollBars s = memo_.scrollBars();
-    q()->setVerticalScrollBarPolicy(s == ScrollBars::Vertical || s == ScrollBars::Both ? Qt::ScrollBarAlwaysOn
-                                                                                         : Qt::ScrollBarAsNeeded);
-    q()->setHorizontalScrollBarPolicy(s == ScrollBars::Horizontal || s == ScrollBars::Both ? Qt::ScrollBarAlwaysOn
-                                                                                             : Qt::ScrollBarAsNeeded);
+    q()->setVerticalScrollBarPolicy(
+        s == ScrollBars::Vertical || s == ScrollBars::Both ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+    q()->setHorizontalScrollBarPolicy(
+        s == ScrollBars::Horizontal || s == ScrollBars::Both ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
     setBackground(q(), QPalette::Base, memo_.color(), false);
   }
 
@@ -169,7 +240,8 @@ class MemoPeer : public QtControlPeer {
 
 class CheckPeer : public QtControlPeer {
  public:
-  CheckPeer(CheckBox& c, QWidget* parent, QtBackend& b) : QtControlPeer(c, new QCheckBox(parent), b), check_(c) {
+  CheckPeer(CheckBox& c, QWidget* parent, QtBackend& b)
+      : QtControlPeer(c, new QCheckBox(parent), b), check_(c) {
     QObject::connect(q(), &QCheckBox::clicked, [this] {
       if (!syncing_) check_.click();
       sync();
@@ -188,7 +260,8 @@ class CheckPeer : public QtControlPeer {
 
 class RadioPeer : public QtControlPeer {
  public:
-  RadioPeer(RadioButton& r, QWidget* parent, QtBackend& b) : QtControlPeer(r, new QRadioButton(parent), b), radio_(r) {
+  RadioPeer(RadioButton& r, QWidget* parent, QtBackend& b)
+      : QtControlPeer(r, new QRadioButton(parent), b), radio_(r) {
     q()->setAutoExclusive(false);  // the model keeps the groups
     QObject::connect(q(), &QRadioButton::clicked, [this] {
       if (!syncing_) radio_.click();
@@ -230,7 +303,8 @@ class PanelPeer : public QtControlPeer {
 
 class GroupPeer : public QtControlPeer {
  public:
-  GroupPeer(GroupBox& g, QWidget* parent, QtBackend& b) : QtControlPeer(g, new QGroupBox(parent), b), group_(g) {}
+  GroupPeer(GroupBox& g, QWidget* parent, QtBackend& b)
+      : QtControlPeer(g, new QGroupBox(parent), b), group_(g) {}
   void syncContent() override { static_cast<QGroupBox*>(widget_)->setTitle(toQt(group_.text())); }
 
  private:
@@ -261,10 +335,18 @@ class BevelWidget : public QWidget {
       p.drawLine(x + 1, 0, x + 1, h - 1);
     };
     switch (bevel_.shape()) {
-      case BevelShape::TopLine: hline(0); break;
-      case BevelShape::BottomLine: hline(h - 2); break;
-      case BevelShape::LeftLine: vline(0); break;
-      case BevelShape::RightLine: vline(w - 2); break;
+      case BevelShape::TopLine:
+        hline(0);
+        break;
+      case BevelShape::BottomLine:
+        hline(h - 2);
+        break;
+      case BevelShape::LeftLine:
+        vline(0);
+        break;
+      case BevelShape::RightLine:
+        vline(w - 2);
+        break;
       case BevelShape::Box:
       case BevelShape::Frame:
         p.setPen(first);
@@ -272,7 +354,8 @@ class BevelWidget : public QWidget {
         p.setPen(second);
         p.drawRect(1, 1, w - 2, h - 2);
         break;
-      case BevelShape::Spacer: break;
+      case BevelShape::Spacer:
+        break;
     }
   }
 
@@ -305,13 +388,15 @@ class PictureWidget : public QWidget {
 
 class PicturePeer : public QtControlPeer {
  public:
-  PicturePeer(Picture& pc, QWidget* parent, QtBackend& b) : QtControlPeer(pc, new PictureWidget(pc, parent), b) {}
+  PicturePeer(Picture& pc, QWidget* parent, QtBackend& b)
+      : QtControlPeer(pc, new PictureWidget(pc, parent), b) {}
   void syncContent() override { widget_->update(); }
 };
 
 class ProgressPeer : public QtControlPeer {
  public:
-  ProgressPeer(ProgressBar& g, QWidget* parent, QtBackend& b) : QtControlPeer(g, new QProgressBar(parent), b), gauge_(g) {}
+  ProgressPeer(ProgressBar& g, QWidget* parent, QtBackend& b)
+      : QtControlPeer(g, new QProgressBar(parent), b), gauge_(g) {}
   QProgressBar* q() const { return static_cast<QProgressBar*>(widget_); }
   void syncContent() override {
     q()->setRange(gauge_.minimum(), gauge_.maximum());
@@ -330,7 +415,8 @@ class ProgressPeer : public QtControlPeer {
 
 class ListBoxPeer : public QtControlPeer {
  public:
-  ListBoxPeer(ListBox& l, QWidget* parent, QtBackend& b) : QtControlPeer(l, new QListWidget(parent), b), list_(l) {
+  ListBoxPeer(ListBox& l, QWidget* parent, QtBackend& b)
+      : QtControlPeer(l, new QListWidget(parent), b), list_(l) {
     QObject::connect(q(), &QListWidget::currentRowChanged, [this](int row) {
       if (!syncing_ && row >= 0 && row != list_.itemIndex()) list_.clickItem(row);
     });
@@ -358,7 +444,8 @@ class ListBoxPeer : public QtControlPeer {
 
 class ComboPeer : public QtControlPeer {
  public:
-  ComboPeer(ComboBox& c, QWidget* parent, QtBackend& b) : QtControlPeer(c, new QComboBox(parent), b), combo_(c) {
+  ComboPeer(ComboBox& c, QWidget* parent, QtBackend& b)
+      : QtControlPeer(c, new QComboBox(parent), b), combo_(c) {
     QObject::connect(q(), &QComboBox::activated, [this](int i) {
       if (!syncing_) combo_.select(i);
       sync();
@@ -375,6 +462,9 @@ class ComboPeer : public QtControlPeer {
       q()->addItems(want);
     }
     q()->setCurrentIndex(combo_.itemIndex());
+    // A drop-down list's rectangle includes its open list; closed, it is one line high.
+    const int closed = q()->sizeHint().height();
+    if (q()->height() > closed) q()->resize(q()->width(), closed);
   }
 
  private:
@@ -383,7 +473,8 @@ class ComboPeer : public QtControlPeer {
 
 class ListViewPeer : public QtControlPeer {
  public:
-  ListViewPeer(ListView& l, QWidget* parent, QtBackend& b) : QtControlPeer(l, new QTreeWidget(parent), b), view_(l) {
+  ListViewPeer(ListView& l, QWidget* parent, QtBackend& b)
+      : QtControlPeer(l, new QTreeWidget(parent), b), view_(l) {
     q()->setRootIsDecorated(false);
     q()->setUniformRowHeights(true);
     q()->setAllColumnsShowFocus(true);
@@ -400,14 +491,18 @@ class ListViewPeer : public QtControlPeer {
   void syncContent() override {
     QStringList headers;
     for (int i = 0; i < view_.columnCount(); ++i) headers << toQt(view_.column(i).header);
-    if (q()->columnCount() != view_.columnCount() || q()->headerItem()->text(0) != (headers.isEmpty() ? QString() : headers[0])) {
+    if (q()->columnCount() != view_.columnCount() ||
+        q()->headerItem()->text(0) != (headers.isEmpty() ? QString() : headers[0])) {
       q()->setColumnCount(view_.columnCount());
       q()->setHeaderLabels(headers);
     }
     for (int i = 0; i < view_.columnCount(); ++i) q()->setColumnWidth(i, view_.column(i).width);
-    q()->setSelectionMode(view_.multiSelect() ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
-    q()->setSelectionBehavior(view_.fullRowSelect() ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
-    while (q()->topLevelItemCount() > view_.rowCount()) delete q()->takeTopLevelItem(q()->topLevelItemCount() - 1);
+    q()->setSelectionMode(view_.multiSelect() ? QAbstractItemView::ExtendedSelection
+                                              : QAbstractItemView::SingleSelection);
+    q()->setSelectionBehavior(view_.fullRowSelect() ? QAbstractItemView::SelectRows
+                                                    : QAbstractItemView::SelectItems);
+    while (q()->topLevelItemCount() > view_.rowCount())
+      delete q()->takeTopLevelItem(q()->topLevelItemCount() - 1);
     while (q()->topLevelItemCount() < view_.rowCount()) new QTreeWidgetItem(q());
     for (int r = 0; r < view_.rowCount(); ++r) {
       QTreeWidgetItem* it = q()->topLevelItem(r);
@@ -429,8 +524,10 @@ class ListViewPeer : public QtControlPeer {
     for (int r = 0; r < q()->topLevelItemCount() && r < view_.rowCount(); ++r) {
       bool sel = q()->topLevelItem(r)->isSelected();
       if (sel != view_.isSelected(r)) {
-        if (sel || view_.multiSelect()) view_.setSelected(r, sel);
-        else view_.setSelected(r, false);
+        if (sel || view_.multiSelect())
+          view_.setSelected(r, sel);
+        else
+          view_.setSelected(r, false);
       }
     }
     QTreeWidgetItem* cur = q()->currentItem();
@@ -457,7 +554,8 @@ class IpWidget : public QFrame {
       fields[i]->setFrame(false);
       fields[i]->setMaxLength(3);
       fields[i]->setAlignment(Qt::AlignCenter);
-      fields[i]->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), fields[i]));
+      fields[i]->setValidator(
+          new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), fields[i]));
       row->addWidget(fields[i], 1);
     }
   }
@@ -513,7 +611,8 @@ class UpDownWidget : public QWidget {
 
 class UpDownPeer : public QtControlPeer {
  public:
-  UpDownPeer(UpDown& u, QWidget* parent, QtBackend& b) : QtControlPeer(u, new UpDownWidget(parent), b), updown_(u) {
+  UpDownPeer(UpDown& u, QWidget* parent, QtBackend& b)
+      : QtControlPeer(u, new UpDownWidget(parent), b), updown_(u) {
     QObject::connect(q()->up, &QToolButton::clicked, [this] { updown_.up(); });
     QObject::connect(q()->down, &QToolButton::clicked, [this] { updown_.down(); });
   }
@@ -526,7 +625,8 @@ class UpDownPeer : public QtControlPeer {
 
 class DirListPeer : public QtControlPeer {
  public:
-  DirListPeer(DirectoryList& d, QWidget* parent, QtBackend& b) : QtControlPeer(d, new QListWidget(parent), b), dir_(d) {
+  DirListPeer(DirectoryList& d, QWidget* parent, QtBackend& b)
+      : QtControlPeer(d, new QListWidget(parent), b), dir_(d) {
     QObject::connect(q(), &QListWidget::itemDoubleClicked, [this](QListWidgetItem* it) {
       if (!syncing_) {
         int row = q()->row(it);
@@ -555,7 +655,8 @@ class DirListPeer : public QtControlPeer {
 
 class DrivePeer : public QtControlPeer {
  public:
-  DrivePeer(DriveList& d, QWidget* parent, QtBackend& b) : QtControlPeer(d, new QComboBox(parent), b), drives_(d) {
+  DrivePeer(DriveList& d, QWidget* parent, QtBackend& b)
+      : QtControlPeer(d, new QComboBox(parent), b), drives_(d) {
     QObject::connect(q(), &QComboBox::activated, [this](int i) {
       if (!syncing_ && i >= 0 && i < static_cast<int>(drives_.drives().size()))
         drives_.setDrive(drives_.drives()[static_cast<std::size_t>(i)]);
@@ -602,24 +703,42 @@ void QtControlPeer::sync() {
 
 std::unique_ptr<QtControlPeer> makePeer(Control& c, QWidget* parent, QtBackend& b) {
   switch (c.kind()) {
-    case ControlKind::Label: return std::make_unique<LabelPeer>(static_cast<Label&>(c), parent, b);
-    case ControlKind::Button: return std::make_unique<ButtonPeer>(static_cast<Button&>(c), parent, b);
-    case ControlKind::Edit: return std::make_unique<EditPeer>(static_cast<Edit&>(c), parent, b);
-    case ControlKind::Memo: return std::make_unique<MemoPeer>(static_cast<Memo&>(c), parent, b);
-    case ControlKind::CheckBox: return std::make_unique<CheckPeer>(static_cast<CheckBox&>(c), parent, b);
-    case ControlKind::RadioButton: return std::make_unique<RadioPeer>(static_cast<RadioButton&>(c), parent, b);
-    case ControlKind::Panel: return std::make_unique<PanelPeer>(static_cast<Panel&>(c), parent, b);
-    case ControlKind::GroupBox: return std::make_unique<GroupPeer>(static_cast<GroupBox&>(c), parent, b);
-    case ControlKind::Bevel: return std::make_unique<BevelPeer>(static_cast<Bevel&>(c), parent, b);
-    case ControlKind::Picture: return std::make_unique<PicturePeer>(static_cast<Picture&>(c), parent, b);
-    case ControlKind::ProgressBar: return std::make_unique<ProgressPeer>(static_cast<ProgressBar&>(c), parent, b);
-    case ControlKind::ListBox: return std::make_unique<ListBoxPeer>(static_cast<ListBox&>(c), parent, b);
-    case ControlKind::ComboBox: return std::make_unique<ComboPeer>(static_cast<ComboBox&>(c), parent, b);
-    case ControlKind::ListView: return std::make_unique<ListViewPeer>(static_cast<ListView&>(c), parent, b);
-    case ControlKind::IpAddress: return std::make_unique<IpPeer>(static_cast<IpAddress&>(c), parent, b);
-    case ControlKind::UpDown: return std::make_unique<UpDownPeer>(static_cast<UpDown&>(c), parent, b);
-    case ControlKind::DirectoryList: return std::make_unique<DirListPeer>(static_cast<DirectoryList&>(c), parent, b);
-    case ControlKind::DriveList: return std::make_unique<DrivePeer>(static_cast<DriveList&>(c), parent, b);
+    case ControlKind::Label:
+      return std::make_unique<LabelPeer>(static_cast<Label&>(c), parent, b);
+    case ControlKind::Button:
+      return std::make_unique<ButtonPeer>(static_cast<Button&>(c), parent, b);
+    case ControlKind::Edit:
+      return std::make_unique<EditPeer>(static_cast<Edit&>(c), parent, b);
+    case ControlKind::Memo:
+      return std::make_unique<MemoPeer>(static_cast<Memo&>(c), parent, b);
+    case ControlKind::CheckBox:
+      return std::make_unique<CheckPeer>(static_cast<CheckBox&>(c), parent, b);
+    case ControlKind::RadioButton:
+      return std::make_unique<RadioPeer>(static_cast<RadioButton&>(c), parent, b);
+    case ControlKind::Panel:
+      return std::make_unique<PanelPeer>(static_cast<Panel&>(c), parent, b);
+    case ControlKind::GroupBox:
+      return std::make_unique<GroupPeer>(static_cast<GroupBox&>(c), parent, b);
+    case ControlKind::Bevel:
+      return std::make_unique<BevelPeer>(static_cast<Bevel&>(c), parent, b);
+    case ControlKind::Picture:
+      return std::make_unique<PicturePeer>(static_cast<Picture&>(c), parent, b);
+    case ControlKind::ProgressBar:
+      return std::make_unique<ProgressPeer>(static_cast<ProgressBar&>(c), parent, b);
+    case ControlKind::ListBox:
+      return std::make_unique<ListBoxPeer>(static_cast<ListBox&>(c), parent, b);
+    case ControlKind::ComboBox:
+      return std::make_unique<ComboPeer>(static_cast<ComboBox&>(c), parent, b);
+    case ControlKind::ListView:
+      return std::make_unique<ListViewPeer>(static_cast<ListView&>(c), parent, b);
+    case ControlKind::IpAddress:
+      return std::make_unique<IpPeer>(static_cast<IpAddress&>(c), parent, b);
+    case ControlKind::UpDown:
+      return std::make_unique<UpDownPeer>(static_cast<UpDown&>(c), parent, b);
+    case ControlKind::DirectoryList:
+      return std::make_unique<DirListPeer>(static_cast<DirectoryList&>(c), parent, b);
+    case ControlKind::DriveList:
+      return std::make_unique<DrivePeer>(static_cast<DriveList&>(c), parent, b);
   }
   return nullptr;
 }
@@ -646,6 +765,24 @@ void FormWindow::closeEvent(QCloseEvent* e) {
   // The window system's close box asks the form; the form decides whether it goes.
   e->ignore();
   form_.close();
+}
+
+// The form's system-menu commands as a context menu: X11 window managers show no system menu
+// of a program's own.
+void FormWindow::contextMenuEvent(QContextMenuEvent* e) {
+  if (form_.systemMenu().empty() || !form_.borderIcons().systemMenu) return QWidget::contextMenuEvent(e);
+  QMenu menu(this);
+  for (const auto& item : form_.systemMenu()) {
+    if (item.text.empty()) {
+      menu.addSeparator();
+      continue;
+    }
+    QAction* action = menu.addAction(qt::toQt(item.text));
+    action->setData(item.command);
+  }
+  QAction* chosen = menu.exec(e->globalPos());
+  if (chosen) form_.systemCommand(chosen->data().toInt());
+  e->accept();
 }
 
 bool FormWindow::event(QEvent* e) {
@@ -680,7 +817,8 @@ QWidget* QtFormPeer::containerWidget(Control& c) {
 
 void QtFormPeer::build(Control& c) {
   if (controls_.count(&c)) return;
-  if (auto* parentCtl = dynamic_cast<Control*>(&c.parent()); parentCtl && !controls_.count(parentCtl)) build(*parentCtl);
+  if (auto* parentCtl = dynamic_cast<Control*>(&c.parent()); parentCtl && !controls_.count(parentCtl))
+    build(*parentCtl);
   auto peer = makePeer(c, containerWidget(c), backend_);
   backend_.registerWidget(peer->widget(), &c);
   c.setPeer(peer.get());
@@ -695,7 +833,9 @@ void QtFormPeer::controlAdded(Control& c) {
     for (Control* child : cont->children()) build(*child);
 }
 
-void QtFormPeer::controlRemoved(Control& c) { controls_.erase(&c); }
+void QtFormPeer::controlRemoved(Control& c) {
+  controls_.erase(&c);
+}
 
 QWidget* QtFormPeer::widgetOf(const Control& c) const {
   auto it = controls_.find(&c);
@@ -712,7 +852,8 @@ void QtFormPeer::sync() {
     const BorderIcons& icons = form_.borderIcons();
     if (icons.systemMenu) fl |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     if (icons.systemMenu && icons.minimize) fl |= Qt::WindowMinimizeButtonHint;
-    if (icons.systemMenu && icons.maximize && form_.borderStyle() == BorderStyle::Sizeable) fl |= Qt::WindowMaximizeButtonHint;
+    if (icons.systemMenu && icons.maximize && form_.borderStyle() == BorderStyle::Sizeable)
+      fl |= Qt::WindowMaximizeButtonHint;
   }
   if (form_.stayOnTop()) fl |= Qt::WindowStaysOnTopHint;
   if (fl != flags_) {

@@ -20,6 +20,7 @@ class FormWindow : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override;
   void closeEvent(QCloseEvent* e) override;
+  void contextMenuEvent(QContextMenuEvent* e) override;
   bool event(QEvent* e) override;
 
  private:

@@ -96,6 +96,7 @@ QtBackend::QtBackend(int& argc, char** argv) {
 
 QtBackend::~QtBackend() {
   qApp->removeEventFilter(filter_.get());
+  help_.reset();
   for (auto& [key, t] : timers_) delete t;
   timers_.clear();
   forms_.clear();

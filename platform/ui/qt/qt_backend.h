@@ -56,6 +56,11 @@ class QtBackend final : public Backend {
   void flash(Form& f) override;
   // Qt Multimedia and FluidSynth when the kit was built with them, else no media.
   std::unique_ptr<MediaDevice> createMediaDevice() override;
+  // QFileDialog (file_dialog_qt.cpp).
+  std::optional<std::string> openFileDialog(Form* owner, const FileOpenRequest& request) override;
+  // One help window, reused for every topic (help_window.cpp).
+  void showHelp(int context, const std::filesystem::path& topic) override;
+  QWidget* helpWindow() const;
 
   // Used by the peers.
   Application& app() const { return *app_; }
@@ -74,6 +79,7 @@ class QtBackend final : public Backend {
   std::map<const Form*, std::unique_ptr<QtFormPeer>> forms_;
   std::map<std::pair<const Form*, int>, QTimer*> timers_;
   std::map<const QWidget*, Control*> widgets_;
+  std::unique_ptr<QWidget> help_;
   bool wakePending_ = false;
   bool busy_ = false;
 };

@@ -16,9 +16,9 @@
 #include "platform/snmp/mib.h"
 #include "platform/snmp/settings.h"
 #include "snmp/access/encodings.h"
+#include "snmp/dialogs/mac_text.h"
 #include "snmp/dialogs/wep_keys.h"
 #include "tools/apctl/apctl.h"
-#include "tools/apctl/mac_text.h"
 #include "tools/apctl/printing_messages.h"
 #include "tools/apsim/agent.h"
 
@@ -312,7 +312,10 @@ TEST(ApctlCommands, AccessPointTextIsPrintedWithControlCharactersEscaped) {
   }
   const Result show = rig.run({"-a", "127.0.0.2", "show"});
   // Access-point text is code page 1252, where 0x9B is a printable quotation mark.
-  EXPECT_NE(show.out.find("essid: W\\x1B[2J\\x0DLAN\xE2\x80\xBA" "1m\n"), std::string::npos) << show.out;
+  EXPECT_NE(show.out.find("essid: W\\x1B[2J\\x0DLAN\xE2\x80\xBA"
+                          "1m\n"),
+            std::string::npos)
+      << show.out;
 }
 
 class MacImportFiles : public ::testing::Test {
@@ -362,10 +365,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadImport{"too large a list",
                   [](MacImportFiles& f) {
                     std::string list;
-                    while (list.size() <= kMaxMacListBytes) list += "000a1b2c3d01\n";
+                    while (list.size() <= manager::kMaxMacListBytes) list += "000a1b2c3d01\n";
                     return f.file("long", list);
                   },
-                  "larger than 64 KiB"},
+                  "larger than 1 MiB"},
         BadImport{"terminal escapes",
                   [](MacImportFiles& f) { return f.file("esc", std::string("\x1B]0;x\x07\0yz\n", 10)); },
                   "(\"\\x1B]0;x\\x07\\x00yz\")"},

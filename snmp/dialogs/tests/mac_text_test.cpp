@@ -1,13 +1,18 @@
-#include "tools/apctl/mac_text.h"
+#include "snmp/dialogs/mac_text.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <sstream>
 #include <streambuf>
 
-namespace apctl {
+namespace manager {
 namespace {
 
 Mac mac(std::uint8_t last, std::uint8_t first = 0) {
@@ -54,6 +59,39 @@ TEST(MacText, ReadListFile) {
   EXPECT_TRUE(ReadMacList(empty).addresses.empty());
 }
 
+TEST(MacText, ReadListFileTellsWhatWasWrong) {
+  struct Case {
+    const char* text;
+    MacListError kind;
+  } cases[] = {
+      {"000a1b2c3d01 000a1b2c3d0", MacListError::Length},
+      {"000a1b2c3d01 zz0a1b2c3d02", MacListError::NotHex},
+      {"000a1b2c3d01 00-0A-1B-2C-3D-4E", MacListError::Length},
+      {"", MacListError::None},
+  };
+  for (const auto& c : cases) {
+    std::istringstream in(c.text);
+    EXPECT_EQ(ReadMacList(in).kind, c.kind) << c.text;
+  }
+  // A message never carries the token's control bytes.
+  std::istringstream junk(
+      std::string("\x1b[2J\x07"
+                  "abcdefg",
+                  12));
+  const auto r = ReadMacList(junk);
+  EXPECT_EQ(r.kind, MacListError::NotHex);
+  EXPECT_EQ(r.error.find('\x1b'), std::string::npos);
+  EXPECT_NE(r.error.find("\\x1B"), std::string::npos) << r.error;
+}
+
+TEST(MacText, ReadListFileKeepsOnlyWhatIsAskedForButChecksEveryToken) {
+  std::istringstream in("000a1b2c3d01 000a1b2c3d02 000a1b2c3d03");
+  const auto r = ReadMacList(in, 2);
+  EXPECT_EQ(r.addresses, (std::vector<Mac>{mac(1), mac(2)}));
+  std::istringstream bad("000a1b2c3d01 000a1b2c3d02 000a1b2c3d0");
+  EXPECT_EQ(ReadMacList(bad, 1).kind, MacListError::Length) << "a bad token past the kept ones still counts";
+}
+
 // An endless source (as /dev/zero or a pipe that never closes): the reader stops by itself.
 class Endless final : public std::streambuf {
  public:
@@ -76,6 +114,7 @@ TEST(MacText, ReadingStopsAtTheFirstBadTokenAndAtTheSizeBound) {
     Endless source(fill);
     std::istream in(&source);
     const auto r = ReadMacList(in);
+    EXPECT_EQ(r.kind, MacListError::Length) << r.error;
     EXPECT_NE(r.error.find("is not 12 characters long"), std::string::npos) << r.error;
     EXPECT_LT(r.error.size(), 150u) << r.error;  // 20 bytes shown, each at most 4 characters
     EXPECT_LE(source.served, 8192u) << "read on past the first bad token";
@@ -83,8 +122,56 @@ TEST(MacText, ReadingStopsAtTheFirstBadTokenAndAtTheSizeBound) {
   Endless spaces(' ');
   std::istream blank(&spaces);
   const auto r = ReadMacList(blank);
-  EXPECT_NE(r.error.find("larger than 64 KiB"), std::string::npos) << r.error;
+  EXPECT_EQ(r.kind, MacListError::TooLarge) << r.error;
+  EXPECT_NE(r.error.find("larger than 1 MiB"), std::string::npos) << r.error;
   EXPECT_LE(spaces.served, kMaxMacListBytes + 8192);
+}
+
+TEST(MacText, ReadListFileTakesOnlyAPlainFileOfBoundedSize) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("mac-text-test-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "sub");
+  std::ofstream(dir / "good.txt") << "000a1b2c3d01\n";
+  {
+    std::ofstream big(dir / "big.txt");
+    big << std::string(kMaxMacListBytes + 1, ' ');
+  }
+  {
+    std::ofstream edge(dir / "edge.txt");
+    edge << std::string(kMaxMacListBytes - 13, ' ') << "000a1b2c3d01\n";
+  }
+  // A pipe nobody writes to: opening it must not wait for a writer.
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+  std::ofstream(dir / "odd\x1b]0;x\x07.txt") << "000a1b2c3d0\n";
+  struct Case {
+    fs::path path;
+    MacListError kind;
+    std::size_t addresses;
+    const char* says;
+  } cases[] = {
+      {dir / "good.txt", MacListError::None, 1, ""},
+      {dir / "edge.txt", MacListError::None, 1, ""},
+      {dir / "big.txt", MacListError::TooLarge, 0, "the list is larger than 1 MiB"},
+      {dir / "sub", MacListError::NotAFile, 0, "sub is a folder"},
+      {dir / "missing.txt", MacListError::Unreadable, 0, "missing.txt: No such file or directory"},
+      {"/dev/zero", MacListError::NotAFile, 0, "/dev/zero is not a regular file"},
+      {dir / "pipe", MacListError::NotAFile, 0, "pipe is not a regular file"},
+      {dir / "odd\x1b]0;x\x07.txt", MacListError::Length, 0,
+       "token 1 (\"000a1b2c3d0\") is not 12 characters long"},
+  };
+  for (const auto& c : cases) {
+    const auto r = ReadMacListFile(c.path);
+    EXPECT_EQ(r.kind, c.kind) << c.path;
+    EXPECT_EQ(r.addresses.size(), c.addresses) << c.path;
+    EXPECT_NE(r.error.find(c.says), std::string::npos) << r.error;
+    EXPECT_EQ(r.error.find_first_of("\x1b\x07"), std::string::npos) << r.error;
+  }
+  // A file's name in a message is escaped.
+  fs::create_directories(dir / "dir\x1b[2J");
+  const auto named = ReadMacListFile(dir / "dir\x1b[2J");
+  EXPECT_NE(named.error.find("dir\\x1B[2J is a folder"), std::string::npos) << named.error;
+  fs::remove_all(dir);
 }
 
 TEST(MacText, MergeConsidersOnlyTheRoomLeftSkipsDuplicatesAndSorts) {
@@ -117,4 +204,4 @@ TEST(MacText, MergeConsidersOnlyTheRoomLeftSkipsDuplicatesAndSorts) {
 }
 
 }  // namespace
-}  // namespace apctl
+}  // namespace manager
