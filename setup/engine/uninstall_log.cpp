@@ -63,7 +63,7 @@ void UninstallLog::writeHeader(const std::array<std::optional<std::string>, kOpt
   writeBool("uninst", "Opt1_locked", s.option1Locked);
   writeString("uninst", "name", context_.scriptString("software", "name"));
   writeBool("uninst", "komp", context_.scriptBool("uninst", "komp", false));
-  writeInteger("info", "version", s.setupVersionNumber);
+  writeInteger("info", "version", context_.scriptInteger("vercheck", "v", -1));
   writeBool("fileset", "attr", context_.scriptBool("fileset", "attr", true));
   for (int n = 1; n <= kOptionCount; ++n)
     if (tickedCaptions[n - 1]) writeString("uninst", "o" + std::to_string(n), *tickedCaptions[n - 1]);

@@ -1,0 +1,248 @@
+// End-to-end installation runs: the wizard walked to its last page over a fresh root, the run
+// copying from a packed distribution (one disk, three disks) or a plain medium, and what it
+// leaves behind: files with their bytes, dates and attributes, the uninstall log, the
+// uninstaller, the registry entries.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "setup/engine/deferred_copy.h"
+#include "setup/engine/tests/run_fixture.h"
+
+using namespace platform;
+using namespace setup;
+using namespace setup::testing;
+
+namespace {
+
+std::string Noise(std::size_t n, unsigned seed) {
+  std::mt19937 gen(seed);
+  std::string s(n, '\0');
+  for (char& c : s) c = static_cast<char>(gen());
+  return s;
+}
+
+const std::vector<ProductFile> kProduct = {
+    {1, "app.exe", Noise(3000, 1), 0, 1600000000, false},
+    {1, "notes.txt", "Notes\r\n", 1, 1500000000, false},
+    {1, "readme.txt", std::string(2500, 'r'), 1, 1600000100, true},
+    {2, "help.txt", Noise(1200, 2), 0, 1600000200, false},
+};
+
+// The test script: [software] with `softwareKeys` added, the other sections, then `options`.
+std::vector<std::string> Script(std::vector<std::string> options,
+                                std::vector<std::string> softwareKeys = {}) {
+  std::vector<std::string> lines = {"[software]",
+                                    "name_display=Demo",
+                                    "name=DemoApp",
+                                    "dir=C:\\Demo",
+                                    "o_standard=1",
+                                    "Opt1_name=Program",
+                                    "Opt1_space=6000",
+                                    "Opt1_standard=1",
+                                    "Opt2_name=Help",
+                                    "Opt2_space=1200",
+                                    "Opt2_standard=1",
+                                    "[uninst]",
+                                    "yes=1",
+                                    "prggrp=0",
+                                    "[vercheck]",
+                                    "v=7",
+                                    "[vantrel-up]",
+                                    "version=2.1",
+                                    "distributor=Kit",
+                                    "[media]",
+                                    "readme=none",
+                                    "[dirs_1]",
+                                    "total=1",
+                                    "d0=%install%\\",
+                                    "d1=%install%\\doc\\",
+                                    "[dirs_2]",
+                                    "total=0",
+                                    "d0=%install%\\help\\"};
+  lines.insert(lines.begin() + 1, softwareKeys.begin(), softwareKeys.end());
+  lines.insert(lines.end(), options.begin(), options.end());
+  return lines;
+}
+
+// Adds a line at the top of a section of the script.
+void Insert(std::vector<std::string>& lines, const std::string& section, const std::string& line) {
+  lines.insert(std::find(lines.begin(), lines.end(), "[" + section + "]") + 1, line);
+}
+
+// The log the run above writes, typed from the order the run writes its keys.
+std::string GoldenLog() {
+  std::string g =
+      "[info]\r\n"
+      "i=This file is needed to uninstall Demo\r\n"
+      "v=300\r\n"
+      "vtu=2.1\r\n"
+      "distributor=Kit\r\n"
+      "name=Demo\r\n"
+      "version=7\r\n"
+      "dir=C:\\Demo\r\n"
+      "\r\n"
+      "[files]\r\ntotal=0\r\n\r\n"
+      "[directories]\r\ntotal=0\r\n\r\n"
+      "[extensions]\r\ntotal=0\r\n\r\n"
+      "[language]\r\n";
+  for (int n = 55; n <= 70; ++n) g += "_g" + std::to_string(n) + "=m" + std::to_string(n) + "\r\n";
+  g += "\r\n"
+       "[uninst]\r\n"
+       "Opt1_locked=1\r\n"
+       "name=DemoApp\r\n"
+       "komp=0\r\n"
+       "o1=Program\r\n"
+       "o2=Help\r\n"
+       "\r\n"
+       "[fileset]\r\nattr=1\r\n\r\n"
+       "[dirs_1]\r\n"
+       "d0=C:\\Demo\\\r\n"
+       "d1=C:\\Demo\\doc\\\r\n"
+       "total=1\r\n"
+       "\r\n"
+       "[dirs_2]\r\n"
+       "d0=C:\\Demo\\help\\\r\n"
+       "total=0\r\n"
+       "\r\n"
+       "[Option_1]\r\n"
+       "total=3\r\n"
+       "f1=C:\\Demo\\app.exe\r\n"
+       "f3=C:\\Demo\\doc\\readme.txt\r\n"
+       "\r\n"
+       "[Option_2]\r\n"
+       "total=1\r\n"
+       "f1=C:\\Demo\\help\\help.txt\r\n"
+       "\r\n";
+  return g;
+}
+
+struct Layout {
+  const char* name;
+  std::uint64_t diskSize;  // 0: one disk
+  int disks;
+};
+
+struct Installs : RunFixture, ::testing::WithParamInterface<Layout> {
+  void expectInstalled(bool datesFromArchive) {
+    const std::pair<const char*, const ProductFile*> where[] = {{"C:\\Demo\\app.exe", &kProduct[0]},
+                                                                {"C:\\Demo\\doc\\notes.txt", &kProduct[1]},
+                                                                {"C:\\Demo\\doc\\readme.txt", &kProduct[2]},
+                                                                {"C:\\Demo\\help\\help.txt", &kProduct[3]}};
+    for (const auto& [path, f] : where) {
+      EXPECT_EQ(readWin(path), f->bytes) << path;
+      if (datesFromArchive) {
+        EXPECT_EQ(system->fs().dosDateTime(path), DosDateTime::fromUnix(f->mtime)) << path;
+        const auto attrs = system->fs().attributes(path);
+        ASSERT_TRUE(attrs) << path;
+        EXPECT_EQ((*attrs & kAttrReadOnly) != 0, f->readOnly) << path;
+      }
+    }
+  }
+};
+
+TEST_P(Installs, CompressedDistributionEndToEnd) {
+  const Layout& layout = GetParam();
+  writeWin("C:\\CD\\vtu_u32.ex_", "uninstaller bytes");
+  writeWin("C:\\CD\\vtu_x32.ex_", "deferred copier bytes");
+  auto options = pack(kProduct, layout.diskSize);
+  ASSERT_EQ(diskCount, layout.disks);
+  Insert(options, "Option_1", "u2=0");
+  ui.responder().expectMessage({"m21", "Setup", MessageIcon::Information, MessageButtons::Ok});
+  install(ScriptText(Script(options)));
+
+  expectInstalled(true);
+  EXPECT_EQ(readWin("C:\\Demo\\setup\\uninst.log"), GoldenLog());
+  EXPECT_EQ(readWin("C:\\Demo\\setup\\uninst.exe"), "uninstaller bytes");
+  EXPECT_EQ(readWin(context.state.windowsDir + "\\gendel32.exe"), "deferred copier bytes");
+  const std::string key = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\DemoApp";
+  EXPECT_EQ(system->registry().readString(RootKey::LocalMachine, key, "UninstallString"),
+            "\"C:\\Demo\\setup\\uninst.exe\"");
+  EXPECT_EQ(system->registry().readString(RootKey::LocalMachine, key, "DisplayName"), "Demo");
+  EXPECT_FALSE(system->registry().keyExists(RootKey::LocalMachine, kCopyFilesKey));
+  EXPECT_TRUE(ui.responder().unmet().empty());
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{"m21"});
+  EXPECT_EQ(wizard->Pr_o.position(), 100);
+  EXPECT_EQ(wizard->Pr_u.position(), 100);
+  EXPECT_FALSE(wizard->Lbl_o.visible());
+  EXPECT_FALSE(wizard->Btn_exit.enabled());
+  EXPECT_TRUE(app.terminated());
+  EXPECT_TRUE(context.state.exitRequested);
+  EXPECT_EQ(context.state.bytesDone, 3000 + 7 + 2500 + 1200);
+  EXPECT_EQ(context.state.restartNeeded, 0);
+  // The picture show was stepped with a lower bar that only grows.
+  ASSERT_FALSE(pictureSteps.empty());
+  EXPECT_TRUE(std::is_sorted(pictureSteps.begin(), pictureSteps.end()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, Installs,
+                         ::testing::Values(Layout{"OneDisk", 0, 1}, Layout{"ThreeDisks", 2000, 3}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+struct Plain : RunFixture {};
+
+TEST_F(Plain, PlainMediumCopiesFromItsFolders) {
+  writeWin("C:\\CD\\vtu_u32.ex_", "uninstaller bytes");
+  for (const ProductFile& f : kProduct) writeWin("C:\\CD\\files\\" + f.name, f.bytes);
+  std::vector<std::string> options = {
+      "[Option_1]", "total=2", "f0=app.exe",  "q0=\\files",    "d0=0",       "f1=notes.txt",
+      "q1=\\files", "d1=1",    "u1=0",        "f2=readme.txt", "q2=\\files", "d2=1",
+      "[Option_2]", "total=0", "f0=help.txt", "q0=\\files",    "d0=0"};
+  ui.responder().expectMessage({"m21", "Setup", MessageIcon::Information, MessageButtons::Ok});
+  install(ScriptText(Script(options, {"medium=3"})));
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{"m21"});
+  for (const ProductFile& f : kProduct) {
+    const std::string dir = f.option == 2           ? "C:\\Demo\\help\\"
+                            : f.directoryIndex == 1 ? "C:\\Demo\\doc\\"
+                                                    : "C:\\Demo\\";
+    EXPECT_EQ(readWin(dir + f.name), f.bytes) << f.name;
+  }
+  // Plain mode numbers from k = 0 too, and the log counts the same way as in compressed mode.
+  const std::string log = readWin("C:\\Demo\\setup\\uninst.log");
+  EXPECT_NE(log.find("[Option_1]\r\ntotal=3\r\nf1=C:\\Demo\\app.exe\r\nf3=C:\\Demo\\doc\\readme.txt\r\n\r\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(context.state.bytesDone, 3000 + 7 + 2500 + 1200);
+}
+
+TEST_F(Plain, MissingSourceAsksAndOkSkipsTheFile) {
+  writeWin("C:\\CD\\files\\b.txt", "b");
+  std::vector<std::string> options = {"[Option_1]", "total=1",  "f0=a.txt",
+                                      "q0=\\files", "f1=b.txt", "q1=\\files"};
+  ui.responder()
+      .expectMessage({"Cannot find the file\rC:\\CD\\files\\a.txt", "Setup", MessageIcon::None,
+                      MessageButtons::OkCancel, MessageResult::Ok, true})
+      .expectMessage("m21");
+  install(ScriptText(Script(options, {"medium=3"})));
+  EXPECT_FALSE(system->fs().exists("C:\\Demo\\a.txt"));
+  EXPECT_EQ(readWin("C:\\Demo\\b.txt"), "b");
+  EXPECT_TRUE(ui.responder().unmet().empty());
+}
+
+TEST_F(Plain, UncreatableTargetEndsTheRunWithTheErrorReport) {
+  writeWin("C:\\CD\\files\\a.txt", "a");
+  writeWin("C:\\CD\\files\\b.txt", "b");
+  // The first file goes to a folder the run never creates.
+  std::vector<std::string> lines = Script(
+      {"[Option_1]", "total=1", "f0=a.txt", "q0=\\files", "d0=5", "f1=b.txt", "q1=\\files"}, {"medium=3"});
+  Insert(lines, "dirs_1", "d5=C:\\Missing\\");
+  ui.responder().expectMessage({"C:\\Missing\\a.txt", std::nullopt, MessageIcon::Error, MessageButtons::Ok});
+  install(ScriptText(lines));
+  EXPECT_TRUE(ui.responder().unmet().empty()) << ::testing::PrintToString(boxTexts());
+  EXPECT_FALSE(system->fs().exists("C:\\Demo\\b.txt")) << "the run ended at the failing file";
+  EXPECT_FALSE(app.terminated());
+  EXPECT_TRUE(context.state.uninstallLog) << "nothing is rolled back or closed";
+}
+
+TEST_F(Plain, DirectoryThatCannotBeMadeEndsTheRun) {
+  writeWin("C:\\CD\\files\\a.txt", "a");
+  std::vector<std::string> lines = Script({"[Option_1]", "total=0", "f0=a.txt", "q0=\\files"}, {"medium=3"});
+  Insert(lines, "dirs_2", "d1=C:\\bad|name\\");
+  Insert(lines, "dirs_2", "total=1");
+  ui.responder().expectMessage({"bad|name", std::nullopt, MessageIcon::Error, MessageButtons::Ok});
+  install(ScriptText(lines));
+  EXPECT_TRUE(ui.responder().unmet().empty()) << ::testing::PrintToString(boxTexts());
+  EXPECT_FALSE(system->fs().exists("C:\\Demo\\a.txt"));
+}
+
+}  // namespace
