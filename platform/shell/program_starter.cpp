@@ -160,6 +160,14 @@ bool ProgramStarter::runHost(StartedProgram& record, std::string_view workingDir
   std::error_code ec;
   if (!cwd || !std::filesystem::is_directory(*cwd, ec)) cwd = host->parent_path();
 
+  // The registry is live for every program on Windows: what this process changed so far is
+  // saved before another process can look.
+  try {
+    if (registry_.modified()) registry_.save();
+  } catch (const std::system_error&) {
+    // The program still starts; it sees the hives as they are on disk.
+  }
+
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);

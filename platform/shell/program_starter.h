@@ -3,7 +3,8 @@
 //   imports the file into the root's registry and saves it;
 // - a program that maps to a host executable inside the root's drives (an ELF file or a "#!"
 //   script with execute permission) runs with its arguments, in the given working folder, with
-//   APKIT_ROOT set to the root, without being waited for;
+//   APKIT_ROOT set to the root, without being waited for; the registry's unsaved changes are saved
+//   first, so the program sees them as a Windows program would;
 // - anything else (a missing file, a Windows program, a document) is not started: false, nothing
 //   else happens.
 // Every attempt is recorded, so tests can see what was started and how.

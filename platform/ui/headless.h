@@ -49,12 +49,12 @@ struct MessageBoxRecord {
 };
 
 struct MessageExpectation {
-  std::string text;                    // contained in the box's text; empty matches any
-  std::optional<std::string> caption;  // equal to the caption
+  std::string text;                      // contained in the box's text; empty matches any
+  std::optional<std::string> caption;    // equal to the caption
   std::optional<MessageIcon> icon;
   std::optional<MessageButtons> buttons;
   MessageResult answer = MessageResult::Ok;
-  bool exactText = false;  // the text must equal `text`
+  bool exactText = false;                // the text must equal `text`
 };
 
 class Responder {
@@ -80,8 +80,7 @@ class Responder {
   void clear();
 
   // Used by the backend.
-  MessageResult answer(const std::string& text, const std::string& caption, MessageButtons buttons,
-                       MessageIcon icon);
+  MessageResult answer(const std::string& text, const std::string& caption, MessageButtons buttons, MessageIcon icon);
   std::function<void(Form&)> modalScript(const Form& f);
   void noteVisibleForms(std::vector<std::string> names);
 
@@ -99,8 +98,7 @@ class Responder {
   std::ostream* log_ = nullptr;
 };
 
-std::string describeBox(const std::string& text, const std::string& caption, MessageButtons buttons,
-                        MessageIcon icon);
+std::string describeBox(const std::string& text, const std::string& caption, MessageButtons buttons, MessageIcon icon);
 
 class HeadlessBackend final : public Backend {
  public:

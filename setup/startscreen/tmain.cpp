@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <utility>
 
 #include "setup/script/script_message.h"
@@ -74,14 +75,18 @@ std::string Tmain::hostPath(const std::string& winPath) const {
 }
 
 std::optional<Bitmap> Tmain::loadBitmap(const std::string& name) const {
-  const std::string path = beside(name);
-  if (!ctx_.fs().isFile(path)) return std::nullopt;
-  auto size = ctx_.fs().fileSize(path);
-  if (!size || *size > kMaxBitmapFileBytes) return std::nullopt;
-  const std::string host = hostPath(path);
-  if (host.empty()) return std::nullopt;
-  // A file that is no picture the reader knows counts as missing.
-  return Bitmap::loadFile(host);
+  // A file that is too large, unreadable or no picture the reader knows counts as missing.
+  try {
+    const std::string path = beside(name);
+    if (!ctx_.fs().isFile(path)) return std::nullopt;
+    auto size = ctx_.fs().fileSize(path);
+    if (!size || *size > kMaxBitmapFileBytes) return std::nullopt;
+    const std::string host = hostPath(path);
+    if (host.empty()) return std::nullopt;
+    return Bitmap::loadFile(host);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
 }
 
 void Tmain::FormCreate() {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "platform/dde/bus.h"
 #include "platform/dde/tests/fake_service.h"
@@ -232,6 +234,49 @@ TEST_F(DdemlTest, AnotherInstancesItemHandleIsRefused) {
   EXPECT_EQ(lib.clientTransaction(nullptr, 0, conv, foreign, kCfText, kXtypRequest, 7500), 0u);
   EXPECT_EQ(lib.lastError(a), dmlerr::InvalidParameter);
   EXPECT_EQ(clock.now(), start);
+}
+
+// On real time the client blocks its thread while it waits; an answer from another thread (a
+// server that works on its own) ends the wait.
+TEST(DdemlRealClockTest, AnswerFromAnotherThreadEndsTheWait) {
+  class ThreadedService final : public Service {
+   public:
+    ~ThreadedService() override {
+      if (worker.joinable()) worker.join();
+    }
+    std::vector<std::string> topics() const override { return {"T"}; }
+    std::unique_ptr<Session> open(std::string_view) override {
+      struct S final : Session {
+        explicit S(ThreadedService& o) : owner(o) {}
+        void request(std::string_view, std::uint32_t, const Reply& reply) override {
+          owner.worker = std::thread([reply] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            reply.answer("late");
+          });
+        }
+        bool execute(std::string_view) override { return false; }
+        ThreadedService& owner;
+      };
+      return std::make_unique<S>(*this);
+    }
+    std::thread worker;
+  };
+  RealClock clock;
+  Bus bus(clock);
+  auto service = std::make_shared<ThreadedService>();
+  bus.registerService("S", service);
+  Ddeml& lib = bus.library();
+  InstanceId id = 0;
+  lib.initialize(id, kAppCmdClientOnly);
+  HConv conv = lib.connect(id, lib.createStringHandle(id, "S", kCpWinAnsi), 0);
+  Millis start = clock.now();
+  HData data = lib.clientTransaction(nullptr, 0, conv, lib.createStringHandle(id, "I", kCpWinAnsi), kCfText,
+                                     kXtypRequest, 7500);
+  ASSERT_NE(data, 0u);
+  EXPECT_GE(clock.now() - start, 50);
+  std::uint32_t size = 0;
+  EXPECT_EQ(std::string(lib.accessData(data, &size)), "late");
+  lib.uninitialize(id);
 }
 
 TEST(DdeBusTest, ServicesRegisterOnceByName) {

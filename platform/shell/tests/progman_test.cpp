@@ -175,6 +175,17 @@ TEST_F(ProgmanServiceTest, WithoutProgramsFolderNothingIsMade) {
   EXPECT_TRUE(service->groups().empty());
 }
 
+TEST_F(ProgmanServiceTest, ProgramsFolderIsWhatTheRegistrySays) {
+  ASSERT_TRUE(system->registry().writeString(
+      RootKey::CurrentUser, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+      "Programs", "C:\\Menu\\Programme"));
+  ASSERT_TRUE(execute("[CreateGroup(\"Demo\")][AddItem(\"C:\\d.exe\",D)]"));
+  EXPECT_TRUE(system->fs().isFile("C:\\Menu\\Programme\\Demo\\D.lnk"));
+  EXPECT_FALSE(system->fs().exists(programs + "\\Demo"));
+  auto service = std::dynamic_pointer_cast<ProgmanService>(bus.findService("PROGMAN"));
+  EXPECT_EQ(service->groups(), std::vector<std::string>{"Demo"});
+}
+
 TEST(ShellLinkTest, RefusesTextsBeyondTheirBounds) {
   ShellLink link;
   link.setPath("C:\\a.exe");

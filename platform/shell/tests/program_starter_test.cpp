@@ -15,11 +15,12 @@ namespace {
 
 constexpr const char* kRecorder =
     "#!/bin/sh\n"
-    "{ echo \"$APKIT_ROOT\"; pwd; for a in \"$@\"; do echo \"[$a]\"; done; } > result.txt\n";
+    "{ echo \"$APKIT_ROOT\"; pwd; for a in \"$@\"; do echo \"[$a]\"; done; } > result.txt\n"
+    "grep -c InstalledBy \"$APKIT_ROOT/system.reg\" >> result.txt || true\n";
 
 class ProgramStarterTest : public testing::ShellRoot {
  protected:
-  ProgramStarterTest() : starter(system->fs(), system->registry()) {}
+  ProgramStarterTest() : starter(shell.programs()) {}
 
   void writeFile(const std::string& winPath, const std::string& bytes, bool executable) {
     FileSystem& fs = system->fs();
@@ -39,7 +40,7 @@ class ProgramStarterTest : public testing::ShellRoot {
     return ss.str();
   }
 
-  ProgramStarter starter;
+  ProgramStarter& starter;
 };
 
 TEST_F(ProgramStarterTest, RegeditIsTheBuiltInImporter) {
@@ -82,6 +83,8 @@ TEST_F(ProgramStarterTest, RegeditIsTheBuiltInImporter) {
 
 TEST_F(ProgramStarterTest, HostProgramRunsWithItsArgumentsAndTheRoot) {
   writeFile("C:\\Program Files\\Demo\\tool", kRecorder, true);
+  // A value written but not yet saved reaches the program.
+  system->registry().writeString(RootKey::LocalMachine, "Software\\vq\\Demo", "InstalledBy", "setup");
   ASSERT_TRUE(starter.start("\"C:\\Program Files\\Demo\\tool\" /silent \"two words\" C:\\x\\",
                             "C:\\Program Files\\Demo"));
   const StartedProgram& rec = starter.history().back();
@@ -91,7 +94,7 @@ TEST_F(ProgramStarterTest, HostProgramRunsWithItsArgumentsAndTheRoot) {
   EXPECT_EQ(starter.wait(rec.pid), 0);
   std::filesystem::path folder = host("C:\\Program Files\\Demo");
   EXPECT_EQ(readHost(folder / "result.txt"), system->root().hostDir().string() + "\n" + folder.string() +
-                                                 "\n[/silent]\n[two words]\n[C:\\x\\]\n");
+                                                 "\n[/silent]\n[two words]\n[C:\\x\\]\n1\n");
 }
 
 TEST_F(ProgramStarterTest, FindsProgramsAsWindowsDoes) {

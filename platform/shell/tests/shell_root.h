@@ -12,16 +12,18 @@
 #include "platform/dde/bus.h"
 #include "platform/fs/tests/temp_dir.h"
 #include "platform/shell/progman_service.h"
+#include "platform/shell/shell_services.h"
 #include "platform/system/system.h"
 
 namespace platform::testing {
 
 class ShellRoot : public ::testing::Test {
  protected:
-  ShellRoot() : system(System::create(dir.path() / "root")), bus(clock) {
-    EXPECT_TRUE(ProgmanService::registerOn(bus, system->fs(), system->registry()));
-    programs = system->root().shellFolder("Programs");
-  }
+  ShellRoot()
+      : system(System::create(dir.path() / "root")),
+        shell(system->fs(), system->registry(), clock),
+        bus(shell.bus()),
+        programs(system->root().shellFolder("Programs")) {}
 
   // Sends a command string to PROGMAN in one conversation, as the installer's run does.
   bool execute(const std::string& commands) {
@@ -52,7 +54,8 @@ class ShellRoot : public ::testing::Test {
   TempDir dir;
   std::unique_ptr<System> system;
   VirtualClock clock;
-  dde::Bus bus;
+  ShellServices shell;
+  dde::Bus& bus;
   std::string programs;
 };
 

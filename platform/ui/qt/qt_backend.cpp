@@ -16,6 +16,9 @@
 #include "platform/ui/application.h"
 #include "platform/ui/qt/convert.h"
 #include "platform/ui/qt/peers.h"
+#ifdef KIT_HAVE_QT_MEDIA
+#include "platform/ui/qt/qt_media.h"
+#endif
 
 namespace platform::ui {
 
@@ -312,6 +315,14 @@ QImage QtBackend::grab(Form& f) {
 bool QtBackend::saveScreenshot(Form& f, const std::string& path) {
   QImage img = grab(f);
   return !img.isNull() && img.save(QString::fromStdString(path), "PNG");
+}
+
+std::unique_ptr<MediaDevice> QtBackend::createMediaDevice() {
+#ifdef KIT_HAVE_QT_MEDIA
+  return makeQtMediaDevice(*this);
+#else
+  return nullptr;
+#endif
 }
 
 }  // namespace platform::ui

@@ -54,6 +54,8 @@ class QtBackend final : public Backend {
   void setCursor(Cursor c) override;
   Size textExtent(const Font& font, const std::string& text) const override;
   void flash(Form& f) override;
+  // Qt Multimedia and FluidSynth when the kit was built with them, else no media.
+  std::unique_ptr<MediaDevice> createMediaDevice() override;
 
   // Used by the peers.
   Application& app() const { return *app_; }

@@ -134,11 +134,14 @@ TEST_F(StartScreenTest, BackgroundBitmapInItsModes) {
 }
 
 TEST_F(StartScreenTest, UnreadableOrMissingBackgroundLeavesTheGradient) {
-  for (const std::string& bytes : {std::string("BM not a picture"), std::string()}) {
+  // A picture too large to read: a real header, then a sparse file of 100 MB.
+  std::string huge = Bitmap(4000, 4000).toBmp().substr(0, 54);
+  for (const std::string& bytes : {std::string("BM not a picture"), huge, std::string()}) {
     if (bytes.empty())
       std::filesystem::remove(host("vtu10.bmp"));
     else
       put("vtu10.bmp", bytes);
+    if (bytes == huge) std::filesystem::resize_file(host("vtu10.bmp"), 100 * 1024 * 1024);
     loadScript({"[media]", "txtr=1"});
     auto main = makeMain();
     const Bitmap& px = painted(*main);
