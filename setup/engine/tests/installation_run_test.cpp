@@ -148,6 +148,7 @@ TEST_P(Installs, CompressedDistributionEndToEnd) {
   writeWin("C:\\CD\\vtu_x32.ex_", "deferred copier bytes");
   auto options = pack(kProduct, layout.diskSize);
   ASSERT_EQ(diskCount, layout.disks);
+  EXPECT_EQ(spanningAtOffset, layout.disks > 1) << "the layout must exercise a continuation at an offset";
   Insert(options, "Option_1", "u2=0");
   ui.responder().expectMessage({"m21", "Setup", MessageIcon::Information, MessageButtons::Ok});
   install(ScriptText(Script(options)));
@@ -177,7 +178,7 @@ TEST_P(Installs, CompressedDistributionEndToEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Disks, Installs,
-                         ::testing::Values(Layout{"OneDisk", 0, 1}, Layout{"ThreeDisks", 2000, 3}),
+                         ::testing::Values(Layout{"OneDisk", 0, 1}, Layout{"ThreeDisks", 2200, 3}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 struct Plain : RunFixture {};

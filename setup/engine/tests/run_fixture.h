@@ -75,6 +75,10 @@ struct RunFixture : WizardFixture {
     options.diskSize = diskSize;
     const mkdist::DistResult result = mkdist::BuildDistribution(dist, options);
     diskCount = static_cast<int>(result.diskSizes.size());
+    spanningAtOffset = false;
+    for (const mkdist::DistRecord& r : result.records)
+      spanningAtOffset =
+          spanningAtOffset || (r.placement.lastDisk > r.placement.disk && r.placement.offset > 0);
     std::vector<std::string> lines;
     for (int n = 1; n <= kOptionCount; ++n) {
       bool any = false;
@@ -89,6 +93,9 @@ struct RunFixture : WizardFixture {
     return lines;
   }
   int diskCount = 0;
+  // Whether an archive of the last pack continues on a further disk from a place other than
+  // the start of its first.
+  bool spanningAtOffset = false;
 
   // The wizard with the real run behind Next on the summary page.
   void makeRunWindows() {
