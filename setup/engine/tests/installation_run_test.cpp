@@ -7,6 +7,7 @@
 #include <random>
 
 #include "setup/engine/deferred_copy.h"
+#include "setup/engine/tests/other_process_lock.h"
 #include "setup/engine/tests/run_fixture.h"
 
 using namespace platform;
@@ -243,6 +244,167 @@ TEST_F(Plain, DirectoryThatCannotBeMadeEndsTheRun) {
   install(ScriptText(lines));
   EXPECT_TRUE(ui.responder().unmet().empty()) << ::testing::PrintToString(boxTexts());
   EXPECT_FALSE(system->fs().exists("C:\\Demo\\a.txt"));
+}
+
+}  // namespace
+
+namespace {
+
+// One existing target and what the run leaves in its place.
+struct DecisionCase {
+  const char* name;
+  std::vector<std::string> fileKeys;  // extra Option_1 keys for the file
+  std::vector<std::string> fileset;   // [fileset] lines
+  const char* existing;               // the target's bytes before the run; nullptr: missing
+  bool readOnly;
+  bool locked;  // held by another process during the run
+  bool replaced;
+};
+
+const DecisionCase kDecisions[] = {
+    {"MissingTargetInstalled", {}, {}, nullptr, false, false, true},
+    {"OlderTargetReplaced", {}, {}, "old", false, false, true},
+    {"KeepFlagKeepsExistingTarget", {"o1=1"}, {}, "old", false, false, false},
+    {"KeepFlagInstallsMissingTarget", {"o1=1"}, {}, nullptr, false, false, true},
+    {"ReadOnlyReplacedByDefault", {}, {}, "old", true, false, true},
+    {"ReadOnlyKeptWhenAttrOff", {}, {"attr=0"}, "old", true, false, false},
+    {"VersionedNewFileReplacesUnversionedTarget", {"n1=0", "m1=1"}, {}, "MZ-not-a-pe", false, false, true},
+    {"VersionedTargetKeptAgainstOlderVersion", {"n1=2", "m1=9"}, {}, "@ver32.dll", false, false, false},
+    {"VersionedTargetReplacedByNewerVersion", {"n1=2", "m1=11"}, {}, "@ver32.dll", false, false, true},
+    {"LockedTargetGoesToTemp", {}, {}, "old", false, true, false},
+};
+
+struct Decisions : RunFixture, ::testing::WithParamInterface<DecisionCase> {};
+
+TEST_P(Decisions, ExistingTargetAgainstTheNewFile) {
+  const DecisionCase& c = GetParam();
+  const std::string fresh = "fresh bytes of the new file";
+  auto options = pack({{1, "tool.dll", fresh, 0, 1600000000, false}});
+  for (const auto& k : c.fileKeys) Insert(options, "Option_1", k);
+  std::vector<std::string> lines = Script(options);
+  lines.push_back("[fileset]");
+  lines.insert(lines.end(), c.fileset.begin(), c.fileset.end());
+  const std::string target = "C:\\Demo\\tool.dll";
+  std::string before = c.existing ? c.existing : "";
+  if (before.starts_with("@")) {
+    std::ifstream in(std::filesystem::path(KIT_SOURCE_DIR) / "platform/fs/tests/data" / before.substr(1),
+                     std::ios::binary);
+    before.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  if (c.existing) {
+    writeWin(target, before);
+    // Older than the packed file, so the date decides for the new one where dates decide.
+    ASSERT_TRUE(system->fs().setDosDateTime(target, DosDateTime::fromUnix(1500000000)));
+    if (c.readOnly) {
+      ASSERT_TRUE(system->fs().setAttributes(target, kAttrReadOnly));
+    }
+  }
+  std::filesystem::create_directories(host("C:\\temp"));
+  std::optional<OtherProcessLock> lock;
+  if (c.locked) lock.emplace(host(target));
+  ui.responder().expectMessage("m21");
+  install(ScriptText(lines));
+  lock.reset();
+
+  EXPECT_EQ(readWin(target), c.replaced ? fresh : before) << c.name;
+  if (c.readOnly && !c.replaced) {
+    EXPECT_TRUE(*system->fs().attributes(target) & kAttrReadOnly);
+  }
+  Registry& reg = system->registry();
+  if (c.locked) {
+    EXPECT_EQ(readWin("C:\\temp\\~tool.dll"), fresh);
+    EXPECT_EQ(reg.readString(RootKey::LocalMachine, kCopyFilesKey, ""), "1");
+    EXPECT_EQ(reg.readString(RootKey::LocalMachine, kCopyFilesKey, "s1"), "C:\\temp\\~tool.dll");
+    EXPECT_EQ(reg.readString(RootKey::LocalMachine, kCopyFilesKey, "d1"), target);
+    EXPECT_EQ(reg.readString(RootKey::LocalMachine, kRunServicesOnceKey, "vt300"),
+              "\"" + context.state.windowsDir + "\\gendel32.exe\"");
+    EXPECT_EQ(context.state.restartNeeded, 1);
+  } else {
+    EXPECT_FALSE(system->fs().exists("C:\\temp\\~tool.dll"));
+    EXPECT_FALSE(reg.keyExists(RootKey::LocalMachine, kCopyFilesKey));
+    EXPECT_FALSE(reg.readString(RootKey::LocalMachine, kRunServicesOnceKey, "vt300"));
+    EXPECT_EQ(context.state.restartNeeded, 0);
+  }
+  // The file is listed in the log whatever was decided.
+  EXPECT_NE(readWin("C:\\Demo\\setup\\uninst.log").find("f1=C:\\Demo\\tool.dll"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Decisions, ::testing::ValuesIn(kDecisions),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+struct Cancel : RunFixture {
+  // Four files of 3000 bytes each, one per disk when packed in 3100-byte disks.
+  std::vector<ProductFile> files() {
+    std::vector<ProductFile> f;
+    for (int i = 1; i <= 4; ++i) f.push_back({1, "f" + std::to_string(i) + ".bin", Noise(3000, i), 0});
+    return f;
+  }
+};
+
+TEST_F(Cancel, AtTheDiskPromptLeavesWithoutTouchingFurtherFiles) {
+  auto options = pack(files(), 3100);
+  ASSERT_EQ(diskCount, 4);
+  std::filesystem::rename(host("C:\\CD\\zdata3.dsk"), temp.path() / "zdata3.dsk");
+  ui.responder()
+      .expectMessage(
+          {"m20 3", "Setup", MessageIcon::Warning, MessageButtons::OkCancel, MessageResult::Cancel, true})
+      .expectMessage(
+          {"m27", "Setup", MessageIcon::Question, MessageButtons::YesNo, MessageResult::Yes, true});
+  install(ScriptText(Script(options)));
+  EXPECT_TRUE(ui.responder().unmet().empty());
+  EXPECT_EQ(boxTexts(), (std::vector<std::string>{"m20 3", "m27"}));
+  EXPECT_EQ(readWin("C:\\Demo\\f1.bin"), files()[0].bytes);
+  EXPECT_EQ(readWin("C:\\Demo\\f2.bin"), files()[1].bytes);
+  EXPECT_FALSE(system->fs().exists("C:\\Demo\\f3.bin"));
+  EXPECT_FALSE(system->fs().exists("C:\\Demo\\f4.bin"));
+  EXPECT_TRUE(context.state.exitRequested);
+  EXPECT_TRUE(context.state.rollbackOnExit);
+  EXPECT_EQ(context.state.logFileCount, 3);
+  EXPECT_TRUE(app.terminated());
+  // The uninstall entry and the rest of the run did not happen.
+  EXPECT_FALSE(system->registry().keyExists(
+      RootKey::LocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\DemoApp"));
+}
+
+TEST_F(Cancel, OkAtTheDiskPromptAsksAgainUntilCancelled) {
+  auto options = pack(files(), 3100);
+  std::filesystem::remove(host("C:\\CD\\zdata2.dsk"));
+  ui.responder()
+      .expectMessage(
+          {"m20 2", "Setup", MessageIcon::Warning, MessageButtons::OkCancel, MessageResult::Ok, true})
+      .expectMessage(
+          {"m20 2", "Setup", MessageIcon::Warning, MessageButtons::OkCancel, MessageResult::Cancel, true})
+      .expectMessage({"m27", "Setup", MessageIcon::Question, MessageButtons::YesNo, MessageResult::No, true})
+      .expectMessage(
+          {"m20 2", "Setup", MessageIcon::Warning, MessageButtons::OkCancel, MessageResult::Cancel, true})
+      .expectMessage(
+          {"m27", "Setup", MessageIcon::Question, MessageButtons::YesNo, MessageResult::Yes, true});
+  install(ScriptText(Script(options)));
+  EXPECT_TRUE(ui.responder().unmet().empty());
+  EXPECT_TRUE(system->fs().exists("C:\\Demo\\f1.bin"));
+  EXPECT_FALSE(system->fs().exists("C:\\Demo\\f2.bin"));
+}
+
+TEST_F(Cancel, DuringACopyLeavesWithoutTouchingFurtherFiles) {
+  auto options = pack(files());
+  // The user confirms Exit while the second file's archive is being fetched.
+  bool pressed = false;
+  onPump = [this, &pressed] {
+    if (!pressed && context.state.currentTarget == "C:\\Demo\\f2.bin") {
+      pressed = true;
+      wizard->Btn_exitClick();
+    }
+  };
+  ui.responder().expectMessage(
+      {"m27", "Setup", MessageIcon::Question, MessageButtons::YesNo, MessageResult::Yes, true});
+  install(ScriptText(Script(options)));
+  EXPECT_TRUE(pressed);
+  EXPECT_TRUE(ui.responder().unmet().empty());
+  EXPECT_EQ(readWin("C:\\Demo\\f1.bin"), files()[0].bytes);
+  EXPECT_FALSE(system->fs().exists("C:\\Demo\\f2.bin"));
+  EXPECT_FALSE(system->fs().exists("C:\\Demo\\f3.bin"));
+  EXPECT_TRUE(context.state.rollbackOnExit);
+  EXPECT_EQ(context.state.logFileCount, 2);
 }
 
 }  // namespace

@@ -29,6 +29,9 @@ struct RunFixture : WizardFixture {
   std::filesystem::path product = temp.path() / "product";
   platform::ProgramStarter starter{system->fs(), system->registry()};
   std::vector<int> pictureSteps;
+  // Called at every pump of the run (where the picture show steps), as a user's action would
+  // come in between.
+  std::function<void()> onPump;
 
   RunFixture() {
     std::filesystem::create_directories(product);
@@ -94,7 +97,10 @@ struct RunFixture : WizardFixture {
     l.runInstallation = [this](Tleader& w) {
       ++installationRuns;
       RunLinks run;
-      run.advancePictureShow = [this](int lower) { pictureSteps.push_back(lower); };
+      run.advancePictureShow = [this](int lower) {
+        pictureSteps.push_back(lower);
+        if (onPump) onPump();
+      };
       RunInstallation(w, context, run);
     };
     wizard = app.createForm<Tleader>(context, *dialog, std::move(l));
