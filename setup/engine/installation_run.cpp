@@ -10,6 +10,8 @@
 #include "platform/shell/program_starter.h"
 #include "platform/ui/message_box.h"
 #include "setup/engine/run_scope.h"
+#include "setup/engine/shell_links.h"
+#include "setup/engine/system_records.h"
 #include "setup/engine/uninstall_entry.h"
 #include "setup/script/loading_work.h"
 #include "setup/script/macros.h"
@@ -112,12 +114,31 @@ void MakeBackups(RunScope& run) {
   }
 }
 
+void RecordInTheSystem(RunScope& run) {
+  SetupContext& ctx = run.context;
+  Tleader& w = run.wizard;
+  const StageUi ui = run.stageUi();
+  // 13. Associations, then the shell links.
+  AssociateExtensions(ctx, run.log);
+  MakeShellLinks(ctx, run.log, ui);
+  // 14.
+  w.Pr_o.setPosition(0);
+  w.Pr_u.setPosition(99);
+  // 15. The program group.
+  if (ctx.state.groupPageApplies) BuildProgramGroup(ctx, run.log, ui);
+  // 16. Text-file lines and INI entries.
+  AppendTextLines(ctx);
+  WriteIniEntries(ctx);
+  // 17. Registry entries, the uninstall entry and, when files wait for the next start, the
+  // program that moves them.
+  WriteRegistryEntries(ctx, run.log, ui);
+  WriteUninstallEntry(ctx);
+  if (run.deferred.count >= 1) InstallDeferredCopier(ctx);
+}
+
 void Finish(RunScope& run) {
   SetupContext& ctx = run.context;
   Tleader& w = run.wizard;
-  // 17. The uninstall entry and, when files wait for the next start, the program that moves them.
-  WriteUninstallEntry(ctx);
-  if (run.deferred.count >= 1) InstallDeferredCopier(ctx);
   // 18. The log is saved; the music ends.
   run.log.close();
   if (run.links.stopMedia) run.links.stopMedia();
@@ -138,6 +159,13 @@ void Finish(RunScope& run) {
 
 std::string RunScope::message(int n) const {
   return ScriptMessage(context, n);
+}
+
+StageUi RunScope::stageUi() {
+  Tleader& w = wizard;
+  return StageUi{w.app(), [&w](const std::string& text) { w.Lbl_o.setText(text); },
+                 [&w](int position) { w.Pr_o.setPosition(position); }, [this] { pump(); },
+                 [&w] { w.app().setForeground(w); }};
 }
 
 void RunScope::advancePictureShow() {
@@ -163,7 +191,7 @@ std::string RunScope::targetDirectory(int option, std::int32_t index) const {
 
 void RunInstallation(Tleader& wizard, SetupContext& context, const RunLinks& links) {
   UninstallLog log(context);
-  RunScope run{context, wizard, log, links, {}, {}, {}, {}};
+  RunScope run{context, wizard, log, links, {}};
   try {
     StartRun(run);
     CreateDirectories(run);
@@ -173,9 +201,7 @@ void RunInstallation(Tleader& wizard, SetupContext& context, const RunLinks& lin
     run.deferred.count = 0;
     CopyComponentFiles(run);
     wizard.Pr_o.setPosition(100);
-    run.pump();
-    wizard.Pr_o.setPosition(0);
-    wizard.Pr_u.setPosition(99);
+    RecordInTheSystem(run);
     Finish(run);
   } catch (const RunCancelled&) {
     // The user confirmed leaving; the wizard's close-down decides about rolling back.
