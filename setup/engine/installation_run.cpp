@@ -9,6 +9,7 @@
 
 #include "platform/shell/program_starter.h"
 #include "platform/ui/message_box.h"
+#include "setup/engine/completion.h"
 #include "setup/engine/run_scope.h"
 #include "setup/engine/shell_links.h"
 #include "setup/engine/system_records.h"
@@ -148,11 +149,8 @@ void Finish(RunScope& run) {
   w.Lbl_o.setVisible(false);
   w.Pr_u.setPosition(100);
   w.Btn_exit.setEnabled(false);
-  w.app().messageBox(run.message(21), "Setup", platform::MessageButtons::Ok,
-                     platform::MessageIcon::Information);
-  if (ctx.state.restartNeeded != 1) ctx.state.restartNeeded = ctx.scriptInteger("software", "reboot", 0);
-  w.app().terminate();
-  ctx.state.exitRequested = true;
+  ShowClosingMessage(ctx, w);
+  StartFinalPrograms(ctx, w.app());
 }
 
 }  // namespace
