@@ -12,6 +12,7 @@
 #include "platform/clock/clock.h"
 #include "platform/dde/bus.h"
 #include "platform/shell/progman_service.h"
+#include "platform/shell/font_table.h"
 #include "platform/shell/program_starter.h"
 #include "platform/system/system.h"
 #include "platform/text/ansi.h"
@@ -133,12 +134,14 @@ int main(int argc, char** argv) {
         std::cerr << "setup: cannot write " << *cl->screenshot << '\n';
 #endif
     };
-    // The shell of the system root: its program-group service on the DDE bus, and programs.
+    // The shell of the system root: its program-group service on the DDE bus, programs and fonts.
     platform::dde::Bus bus(ui->clock);
     platform::ProgmanService::registerOn(bus, system->fs(), system->registry());
     platform::ProgramStarter programs(system->fs(), system->registry());
     context.setDdeBus(&bus);
     context.setPrograms(&programs);
+    platform::FontTable fonts;
+    context.setFonts(&fonts);
     setup::InstallerWindows made;
     setup::InstallerServices services;
     return setup::RunProgramStart(app, context, programFile, source,

@@ -10,6 +10,9 @@
 #include "platform/shell/program_starter.h"
 #include "platform/ui/message_box.h"
 #include "setup/engine/run_scope.h"
+#include "setup/engine/shell_links.h"
+#include "setup/engine/stage_ui.h"
+#include "setup/engine/system_records.h"
 #include "setup/engine/uninstall_entry.h"
 #include "setup/script/loading_work.h"
 #include "setup/script/macros.h"
@@ -164,6 +167,12 @@ std::string RunScope::targetDirectory(int option, std::int32_t index) const {
 void RunInstallation(Tleader& wizard, SetupContext& context, const RunLinks& links) {
   UninstallLog log(context);
   RunScope run{context, wizard, log, links, {}, {}, {}, {}};
+  const StageUi ui{wizard.app(), [&wizard](const std::string& text) { wizard.Lbl_o.setText(text); },
+                   [&wizard](int position) { wizard.Pr_o.setPosition(position); }, [&run] { run.pump(); },
+                   [&wizard] { wizard.app().setForeground(wizard); }};
+  run.countSharedFile = [&](const std::string& path) { RaiseSharedCount(context, log, path); };
+  run.selfRegister = [&](const std::string& path) { RegisterSelf(context, ui, path); };
+  run.registerFont = [&](const std::string& path) { RegisterFont(context, path); };
   try {
     StartRun(run);
     CreateDirectories(run);
@@ -174,8 +183,14 @@ void RunInstallation(Tleader& wizard, SetupContext& context, const RunLinks& lin
     CopyComponentFiles(run);
     wizard.Pr_o.setPosition(100);
     run.pump();
+    AssociateExtensions(context, log);
+    MakeShellLinks(context, log, ui);
     wizard.Pr_o.setPosition(0);
     wizard.Pr_u.setPosition(99);
+    BuildProgramGroup(context, log, ui);
+    AppendTextLines(context);
+    WriteIniEntries(context);
+    WriteRegistryEntries(context, log, ui);
     Finish(run);
   } catch (const RunCancelled&) {
     // The user confirmed leaving; the wizard's close-down decides about rolling back.

@@ -114,6 +114,11 @@ std::string GoldenLog() {
        "[Option_2]\r\n"
        "total=1\r\n"
        "f1=C:\\Demo\\help\\help.txt\r\n"
+       "\r\n"
+       // The registry stage: the script has no sysreg section, so one entry with no root.
+       "[sysreg]\r\n"
+       "remove=0\r\n"
+       "total=1\r\n"
        "\r\n";
   return g;
 }
