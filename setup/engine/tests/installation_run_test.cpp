@@ -496,3 +496,74 @@ INSTANTIATE_TEST_SUITE_P(Table, Restart, ::testing::ValuesIn(kRestarts),
                          [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
+
+namespace {
+
+struct Log : RunFixture {
+  void installOneFile(const std::vector<std::string>& uninstKeys) {
+    writeWin("C:\\CD\\vtu_u32.ex_", "new uninstaller");
+    writeWin("C:\\CD\\vtu_x32.ex_", "new copier");
+    auto options = pack({{1, "a.txt", "a", 0}});
+    std::vector<std::string> lines = Script(options);
+    for (const auto& k : uninstKeys) Insert(lines, "uninst", k);
+    ui.responder().expectMessage("m21");
+    install(ScriptText(lines));
+    ASSERT_TRUE(ui.responder().unmet().empty());
+  }
+};
+
+struct ExistingLogCase {
+  const char* name;
+  const char* generation;  // info / v of the existing log
+  bool uninstallerPresent;
+  bool replaced;
+};
+
+const ExistingLogCase kExistingLogs[] = {
+    {"OlderGenerationReplaced", "300", true, true},
+    {"NewerGenerationKept", "301", true, false},
+    {"NewerGenerationWithoutProgramReplaced", "305", false, true},
+};
+
+struct ExistingLog : Log, ::testing::WithParamInterface<ExistingLogCase> {};
+
+TEST_P(ExistingLog, IsUpdatedInPlace) {
+  const ExistingLogCase& c = GetParam();
+  writeWin("C:\\Demo\\setup\\uninst.log",
+           std::string("[info]\r\ni=old text\r\nv=") + c.generation +
+               "\r\nold=kept\r\n\r\n[Option_1]\r\ntotal=7\r\nf7=C:\\Demo\\old.txt\r\n");
+  if (c.uninstallerPresent) writeWin("C:\\Demo\\setup\\uninst.exe", "old uninstaller");
+  installOneFile({});
+  const std::string log = readWin("C:\\Demo\\setup\\uninst.log");
+  const std::string info = std::string("[info]\r\ni=This file is needed to uninstall Demo\r\nv=") +
+                           (c.replaced ? "300" : c.generation) + "\r\nold=kept\r\nvtu=2.1\r\n";
+  EXPECT_EQ(log.rfind(info, 0), 0u) << log;
+  EXPECT_NE(log.find("[Option_1]\r\ntotal=1\r\nf7=C:\\Demo\\old.txt\r\nf1=C:\\Demo\\a.txt\r\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(readWin("C:\\Demo\\setup\\uninst.exe"), c.replaced ? "new uninstaller" : "old uninstaller");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ExistingLog, ::testing::ValuesIn(kExistingLogs),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(Log, OffWritesNoLogButStillTheUninstallEntry) {
+  installOneFile({"yes=0"});
+  EXPECT_EQ(readWin("C:\\Demo\\a.txt"), "a");
+  EXPECT_FALSE(system->fs().exists("C:\\Demo\\setup\\uninst.log"));
+  EXPECT_FALSE(system->fs().exists("C:\\Demo\\setup\\uninst.exe"));
+  EXPECT_FALSE(system->fs().exists(context.state.windowsDir + "\\gendel32.exe"));
+  EXPECT_EQ(system->registry().readString(RootKey::LocalMachine,
+                                          "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\DemoApp",
+                                          "UninstallString"),
+            "\"C:\\Demo\\setup\\uninst.exe\"");
+}
+
+TEST_F(Log, UninstallEntryCanBeSwitchedOff) {
+  installOneFile({"CP=0"});
+  EXPECT_TRUE(system->fs().exists("C:\\Demo\\setup\\uninst.log"));
+  EXPECT_FALSE(system->registry().keyExists(
+      RootKey::LocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\DemoApp"));
+}
+
+}  // namespace
