@@ -115,7 +115,6 @@ std::string GoldenLog() {
        "total=1\r\n"
        "f1=C:\\Demo\\help\\help.txt\r\n"
        "\r\n"
-       // The registry stage: the script has no sysreg section, so one entry with no root.
        "[sysreg]\r\n"
        "remove=0\r\n"
        "total=1\r\n"
@@ -153,6 +152,7 @@ TEST_P(Installs, CompressedDistributionEndToEnd) {
   writeWin("C:\\CD\\vtu_x32.ex_", "deferred copier bytes");
   auto options = pack(kProduct, layout.diskSize);
   ASSERT_EQ(diskCount, layout.disks);
+  EXPECT_EQ(spanningAtOffset, layout.disks > 1) << "the layout must exercise a continuation at an offset";
   Insert(options, "Option_1", "u2=0");
   ui.responder().expectMessage({"m21", "Setup", MessageIcon::Information, MessageButtons::Ok});
   install(ScriptText(Script(options)));
@@ -182,7 +182,7 @@ TEST_P(Installs, CompressedDistributionEndToEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Disks, Installs,
-                         ::testing::Values(Layout{"OneDisk", 0, 1}, Layout{"ThreeDisks", 2000, 3}),
+                         ::testing::Values(Layout{"OneDisk", 0, 1}, Layout{"ThreeDisks", 2200, 3}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 struct Plain : RunFixture {};
@@ -410,6 +410,42 @@ TEST_F(Cancel, DuringACopyLeavesWithoutTouchingFurtherFiles) {
   EXPECT_FALSE(system->fs().exists("C:\\Demo\\f3.bin"));
   EXPECT_TRUE(context.state.rollbackOnExit);
   EXPECT_EQ(context.state.logFileCount, 2);
+}
+
+}  // namespace
+
+namespace {
+
+struct Completion : RunFixture {};
+
+TEST_F(Completion, ClosingMessagesFinalProgramsAndRestartChoice) {
+  writeWin("C:\\CD\\extra.reg",
+           "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Extra]\r\n\"After\"=\"run\"\r\n");
+  auto options = pack({{1, "a.txt", "a", 0}});
+  std::vector<std::string> lines =
+      Script(options, {"msg2=Thanks for %software%", "msg2t=Done %software%", "reboot=2"});
+  lines.insert(lines.end(), {"[start]", "run1=regedit", "p1=/s C:\\CD\\extra.reg", "run2=", "p2=", "p3=x"});
+  ui.responder()
+      .expectMessage({"Thanks for Demo", "Done Demo", MessageIcon::Information, MessageButtons::Ok,
+                      MessageResult::Ok, true})
+      .expectMessage({"m21", "Setup", MessageIcon::Information, MessageButtons::Ok, MessageResult::Ok, true});
+  const Millis before = clock.now();
+  install(ScriptText(lines));
+  EXPECT_TRUE(ui.responder().unmet().empty());
+  EXPECT_GT(clock.now() - before, 3000) << "the closing message waits 3 seconds";
+  std::vector<std::string> commandLines;
+  for (const auto& p : starter.history()) commandLines.push_back(p.commandLine);
+  // A line of one blank is not started; " x" is tried (and fails quietly).
+  EXPECT_EQ(commandLines, (std::vector<std::string>{"regedit /s C:\\CD\\extra.reg", " x"}));
+  EXPECT_EQ(system->registry().readString(RootKey::LocalMachine, "Software\\Extra", "After"), "run");
+  EXPECT_EQ(context.state.restartNeeded, 2);
+  EXPECT_TRUE(context.state.exitRequested);
+  EXPECT_TRUE(app.terminated());
+  // The wizard's close-down removes the temporary archive and leaves the log in place.
+  wizard.reset();
+  EXPECT_FALSE(system->fs().exists("C:\\Demo\\setup\\compress.tmp"));
+  EXPECT_TRUE(system->fs().isFile("C:\\Demo\\setup\\uninst.log"));
+  EXPECT_EQ(starter.history().size(), 2u) << "no rollback after a finished run";
 }
 
 }  // namespace
