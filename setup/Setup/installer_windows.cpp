@@ -23,6 +23,7 @@ StartWindows MakeInstallerWindows(InstallerWindows& made, const InstallerService
       DefaultFolderAndPreviousInstallation(context, app, start);
     };
     steps.loadSetupTypes = [&context] { LoadSetupTypes(context); };
+    steps.offerRestart = [&app, &context] { OfferRestart(context, app); };
     auto form = app.createForm<Tmain>(context, std::move(steps));
     made.startScreen = form.get();
     return form;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/shell/program_starter.h"
+#include "platform/shell/session_control.h"
 #include "setup/engine/stage_ui.h"
 #include "setup/engine/uninstall_log.h"
 #include "setup/script/macros.h"
@@ -58,6 +59,23 @@ void CloseDownWizard(SetupContext& context) {
   log.recordRollbackTotal();
   CloseUninstallLogQuietly(s);
   if (context.programs()) context.programs()->start("\"" + s.uninstallDir + "\\uninst.exe\" /silent");
+}
+
+void OfferRestart(SetupContext& context, platform::MessageBoxService& boxes) {
+  const std::int32_t what = context.state.restartNeeded;
+  if (what == 0) return;
+  auto notRestarted = [&] {
+    boxes.messageBox(ScriptMessage(context, 8), "Setup", MessageButtons::Ok, MessageIcon::None);
+  };
+  if (boxes.messageBox(ScriptMessage(context, 7), "Setup", MessageButtons::OkCancel, MessageIcon::None) !=
+      platform::MessageResult::Ok)
+    return notRestarted();
+  platform::SessionControl* session = context.session();
+  if (what == 1) {
+    if (!session || !session->request(platform::SessionControl::Request::Restart)) notRestarted();
+  } else if (what == 2) {
+    if (session) session->request(platform::SessionControl::Request::LogOff);
+  }
 }
 
 void AttachWizardCloseDown(Tleader& wizard, SetupContext& context) {

@@ -25,6 +25,11 @@ void StartFinalPrograms(SetupContext& context, platform::ui::Application& app);
 // files / total = logFileCount + 1 and starts the uninstaller with "/silent".
 void CloseDownWizard(SetupContext& context);
 
+// The restart prompt when the start screen is destroyed: with restartNeeded set, message 7 asks;
+// OK asks the session to restart (1; message 8 when that is refused) or to log off (2), Cancel
+// shows message 8.
+void OfferRestart(SetupContext& context, platform::MessageBoxService& boxes);
+
 // Makes CloseDownWizard the wizard's destruction handler.
 void AttachWizardCloseDown(Tleader& wizard, SetupContext& context);
 

@@ -6,6 +6,7 @@
 
 #include <random>
 
+#include "platform/shell/session_control.h"
 #include "setup/engine/deferred_copy.h"
 #include "setup/engine/tests/other_process_lock.h"
 #include "setup/engine/tests/run_fixture.h"
@@ -447,5 +448,51 @@ TEST_F(Completion, ClosingMessagesFinalProgramsAndRestartChoice) {
   EXPECT_TRUE(system->fs().isFile("C:\\Demo\\setup\\uninst.log"));
   EXPECT_EQ(starter.history().size(), 2u) << "no rollback after a finished run";
 }
+
+}  // namespace
+
+namespace {
+
+struct RestartCase {
+  const char* name;
+  std::int32_t restartNeeded;
+  MessageResult answer;
+  bool withSession, refusing;
+  std::vector<std::string> boxes;
+  std::vector<SessionControl::Request> requests;
+};
+
+const RestartCase kRestarts[] = {
+    {"NothingNeededNoPrompt", 0, MessageResult::Ok, true, false, {}, {}},
+    {"RestartRequested", 1, MessageResult::Ok, true, false, {"m7"}, {SessionControl::Request::Restart}},
+    {"RefusedRestartSaysSo", 1, MessageResult::Ok, true, true, {"m7", "m8"}, {}},
+    {"NoSessionSaysSo", 1, MessageResult::Ok, false, false, {"m7", "m8"}, {}},
+    {"LogOffRequested", 2, MessageResult::Ok, true, false, {"m7"}, {SessionControl::Request::LogOff}},
+    {"CancelSaysNotRestarted", 1, MessageResult::Cancel, true, false, {"m7", "m8"}, {}},
+    {"OtherValuesDoNothing", 3, MessageResult::Ok, true, false, {"m7"}, {}},
+};
+
+struct Restart : RunFixture, ::testing::WithParamInterface<RestartCase> {};
+
+TEST_P(Restart, OfferedWhenTheStartScreenCloses) {
+  const RestartCase& c = GetParam();
+  context.state.script = std::make_unique<IniFile>(IniFile::fromText(ScriptText({})));
+  context.state.restartNeeded = c.restartNeeded;
+  SessionControl session(temp.path() / "session.txt");
+  session.setRefusing(c.refusing);
+  if (c.withSession) context.setSession(&session);
+  ui.responder().alwaysAnswer({.answer = c.answer});
+  OfferRestart(context, app);
+  EXPECT_EQ(boxTexts(), c.boxes);
+  EXPECT_EQ(session.requests(), c.requests);
+  std::ifstream log(temp.path() / "session.txt");
+  std::string written(std::istreambuf_iterator<char>(log), {});
+  EXPECT_EQ(written, c.requests.empty()                                  ? ""
+                     : c.requests[0] == SessionControl::Request::Restart ? "restart\n"
+                                                                         : "logoff\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Restart, ::testing::ValuesIn(kRestarts),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
