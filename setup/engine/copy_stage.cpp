@@ -153,19 +153,22 @@ class CompressedCopy {
 
   // Expands the temporary archive's entry into currentTarget (through CCheckFile).
   void expand() {
-    std::string entry = s_.currentEntryName;
+    std::string entry = archiveEntry_.empty() ? s_.currentEntryName : archiveEntry_;
     C_.ExpandEntry(entry, s_.compressTmpPath);
   }
 
-  // The first entry's date and expanded size (currentFileSize); errors leave both as they were.
+  // The first entry's date and expanded size (currentFileSize) and its name, which is the one
+  // expanded; errors leave the size as it was and the name empty.
   std::uint32_t listTemporaryArchive() {
     std::uint32_t date = 0;
+    archiveEntry_.clear();
     TEntryList entries;
     try {
       C_.ListEntries(s_.compressTmpPath, entries);
       if (!entries.empty()) {
         date = static_cast<std::uint32_t>(entries.front().Info->FileDate);
         s_.currentFileSize = entries.front().Info->ExpandedSize;
+        archiveEntry_ = entries.front().Name;
       }
     } catch (const std::exception&) {
     }
@@ -191,6 +194,7 @@ class CompressedCopy {
   SetupState& s_;
   platform::FileSystem& fs_;
   TCompress C_;
+  std::string archiveEntry_;  // name of the temporary archive's first entry
 };
 
 // Raised for the input and output errors of plain mode, which end the run.
