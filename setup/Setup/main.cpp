@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/clock/clock.h"
+#include "platform/shell/session_control.h"
 #include "platform/shell/shell_services.h"
 #include "platform/system/system.h"
 #include "platform/text/ansi.h"
@@ -131,10 +132,14 @@ int main(int argc, char** argv) {
         std::cerr << "setup: cannot write " << *cl->screenshot << '\n';
 #endif
     };
-    // The shell of the system root: its program-group service on the DDE bus, and programs.
+    // The shell of the system root: its program-group service on the DDE bus, programs, fonts,
+    // and the session, whose restart and log-off requests are written to a file in the root.
     platform::ShellServices shell(system->fs(), system->registry(), ui->clock);
+    platform::SessionControl session(system->root().hostDir() / "session-requests.txt");
     context.setDdeBus(&shell.bus());
     context.setPrograms(&shell.programs());
+    context.setFonts(&shell.fonts());
+    context.setSession(&session);
     setup::InstallerWindows made;
     setup::InstallerServices services;
     return setup::RunProgramStart(app, context, programFile, source,
