@@ -213,6 +213,9 @@ class CompressedCopy {
     platform::File data = fs_.openRead(diskFile(disk));
     if (!data || !data.seek(offset)) throw std::runtime_error("Cannot read " + diskFile(disk));
     s_.currentTarget = target;
+    // A new file each time rather than the old one truncated: the file system would otherwise
+    // start writing out the short-lived bytes of every archive when the file closes.
+    fs_.deleteFile(s_.compressTmpPath);
     platform::File temp = fs_.create(s_.compressTmpPath);
     if (!temp) throw std::runtime_error("Cannot create " + s_.compressTmpPath);
     std::array<std::uint8_t, kBlock> buffer{};
