@@ -538,11 +538,18 @@ int main(int argc, char** argv) {
       std::printf("%-20s %8.2f %8.2f %9.1f %6.1f\n", s->label, s->wall(), s->cpu(), s->peakMb(),
                   static_cast<double>(total) / 1e6 / s->wall());
     const double ratio = install.wall() / lhasa.wall();
-    std::printf("\nsetup / lhasa x: wall %.2f, CPU %.2f, peak memory %.2f\n", ratio,
-                install.cpu() / lhasa.cpu(), install.peakMb() / lhasa.peakMb());
+    // On a busy machine the wall time shows much of what other processes took; CPU time less so.
+    const double cpuRatio = install.cpu() / lhasa.cpu();
+    double load[1] = {0};
+    std::printf("\n");
+    if (::getloadavg(load, 1) == 1)
+      std::printf("load average now: %.1f on %ld processors\n", load[0], ::sysconf(_SC_NPROCESSORS_ONLN));
+    std::printf("setup / lhasa x: wall %.2f, CPU %.2f, peak memory %.2f\n", ratio, cpuRatio,
+                install.peakMb() / lhasa.peakMb());
     std::printf("setup / cp -r:   wall %.2f, CPU %.2f\n", install.wall() / copy.wall(),
                 install.cpu() / copy.cpu());
-    std::printf("target: setup within 1.5x of lhasa x (wall): %s\n", ratio <= 1.5 ? "met" : "NOT MET");
+    std::printf("target: setup within 1.5x of lhasa x: wall %s, CPU %s\n", ratio <= 1.5 ? "met" : "NOT MET",
+                cpuRatio <= 1.5 ? "met" : "NOT MET");
   } catch (const std::exception& e) {
     std::printf("install_bench: %s\n", e.what());
     return 1;
