@@ -1,7 +1,7 @@
 // Installing a whole product headless against the LHA peer and a plain copy.
 //
 // A product of mixed text and binary files from a seeded generator (three components, three
-// folders each) is packed once by the packer's library onto two disks, and once by jlha (or lha)
+// folders each) is packed by the packer's library onto two disks, and by jlha (or lha)
 // into one -lh5- .lzh. Each run then installs into a fresh root, in a process of its own: the
 // program start, the wizard on the headless backend (virtual clock) pressed through to the real
 // installation run, which copies from the disk set, writes the uninstall log and registry entry.
