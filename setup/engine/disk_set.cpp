@@ -36,6 +36,9 @@ void FetchArchive(platform::FileSystem& fs, const std::string& sourceDir, std::i
     return data;
   };
   platform::File data = openDisk(disk);
+  // A new file each time rather than the old one truncated: the file system would otherwise
+  // start writing out the short-lived bytes of every archive when the file closes.
+  fs.deleteFile(tempPath);
   platform::File temp = fs.create(tempPath);
   if (!temp) throw std::runtime_error("Cannot create " + tempPath);
   std::array<std::uint8_t, kBlock> buffer{};
