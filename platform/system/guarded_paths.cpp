@@ -65,8 +65,9 @@ std::vector<std::string> protectedFolders(System& system) {
 
 }  // namespace
 
-std::optional<GuardedPath> CheckModifiablePath(System& system, std::string_view winPath,
-                                               std::string* refusal) {
+std::optional<GuardedPath> CheckModifiablePath(System& system, std::string_view winPath, std::string* refusal,
+                                               bool* systemFolder) {
+  if (systemFolder) *systemFolder = false;
   auto refuse = [&](std::string why) -> std::optional<GuardedPath> {
     if (refusal) *refusal = std::move(why);
     return std::nullopt;
@@ -77,19 +78,28 @@ std::optional<GuardedPath> CheckModifiablePath(System& system, std::string_view 
   if (!norm) return refuse("not a path of this system");
   std::string path = *norm;
   while (path.size() > 3 && path.back() == '\\') path.pop_back();
-  if (path.size() <= 3) return refuse("a drive root");
-  for (const std::string& folder : protectedFolders(system)) {
-    if (atOrAbove(path, folder)) return refuse("a folder of the system itself (" + folder + ")");
-  }
 
-  std::optional<fs::path> host = system.fs().toHost(path);
-  if (!host) return refuse("not a path of this system");
+  // First the drive: it must lead to a folder inside the root.
   std::error_code ec;
   fs::path rootDir = fs::weakly_canonical(system.root().hostDir(), ec);
   if (ec) return refuse("the root folder cannot be resolved");
   std::string letter(1, lowerAnsi(path[0]));
   fs::path drive = fs::weakly_canonical(system.root().dosDevicesDir() / (letter + ":"), ec);
   if (ec || !within(drive, rootDir) || drive == rootDir) return refuse("on a drive outside the root");
+
+  if (path.size() <= 3) {
+    if (systemFolder) *systemFolder = true;
+    return refuse("a drive root");
+  }
+  for (const std::string& folder : protectedFolders(system)) {
+    if (atOrAbove(path, folder)) {
+      if (systemFolder) *systemFolder = true;
+      return refuse("a folder of the system itself (" + folder + ")");
+    }
+  }
+
+  std::optional<fs::path> host = system.fs().toHost(path);
+  if (!host) return refuse("not a path of this system");
   // The folder holding the path is resolved through its links; the last component is not, so a
   // link named by a record is removed itself rather than what it points to.
   fs::path parent = fs::weakly_canonical(host->parent_path(), ec);

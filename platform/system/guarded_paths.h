@@ -26,8 +26,10 @@ struct GuardedPath {
   std::filesystem::path host;  // where it is on the host
 };
 
-// The checked path, or nothing with the reason in `refusal` (plain English).
+// The checked path, or nothing with the reason in `refusal` (plain English); `systemFolder` tells
+// whether it was refused for being one of the system's own folders (or above one), which a log
+// may name in good faith (the folder of a link on the Desktop).
 std::optional<GuardedPath> CheckModifiablePath(System& system, std::string_view winPath,
-                                               std::string* refusal = nullptr);
+                                               std::string* refusal = nullptr, bool* systemFolder = nullptr);
 
 }  // namespace platform
