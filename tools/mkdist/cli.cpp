@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/text/ansi.h"
+#include "platform/text/printable.h"
 #include "tools/mkdist/archive_listing.h"
 #include "tools/mkdist/distribution_listing.h"
 #include "tools/mkdist/expand.h"
@@ -26,6 +27,7 @@ constexpr const char* kHelp =
 Usage:
   mkdist pack --product DIR (--inf SETUP.INF | --manifest FILE) --out DIR
               [--disk-size SIZE] [--method METHOD] [--opt FILE]...
+              [--uninstaller FILE] [--deferred-copier FILE] [--no-kit-programs]
   mkdist archive OUT FILE... [--method METHOD]
   mkdist list ARCHIVE | DIR
   mkdist expand ARCHIVE DIR
@@ -47,6 +49,12 @@ pack      Writes into DIR one archive per product file, spread over the disk dat
                             the smallest of the three coders per file.
           --opt FILE        a file for opt.dat, which the installer expands into C:\temp\
                             at start-up (a readme named vtu.txt, for example); repeatable.
+          --uninstaller FILE, --deferred-copier FILE
+                            the programs written into DIR as vtu_u32.ex_ and vtu_x32.ex_,
+                            which the installer copies as uninst.exe and gendel32.exe; by
+                            default the kit's own, found next to mkdist (the build tree's
+                            tools/uninstall/uninstall and tools/gendel/gendel).
+          --no-kit-programs leaves both out.
 archive   Writes one archive OUT holding the FILEs under their own names.
 list      Shows the header and every entry: name, expanded and stored size, method, date,
           attributes (R read-only, H hidden, S system, A archive) and checksum. Given a
@@ -97,13 +105,44 @@ void WriteWhole(const fs::path& p, const std::string& bytes) {
   if (!out) throw PackError("cannot write \"" + p.string() + "\"");
 }
 
+// The kit's own programs every distribution carries beside setup: the installer copies them into
+// the system as "uninst.exe" and "gendel32.exe".
+struct KitProgram {
+  const char* option;    // the option naming the file
+  const char* target;    // the build target, and the file's name next to mkdist
+  const char* distName;  // the name in the distribution
+  const char* what;
+};
+constexpr KitProgram kKitPrograms[] = {
+    {"--uninstaller", "uninstall", "vtu_u32.ex_", "uninstaller"},
+    {"--deferred-copier", "gendel", "vtu_x32.ex_", "deferred-copy program"},
+};
+
+// In the build tree the program sits in its own room beside mkdist's (tools/uninstall/uninstall);
+// installed, in the same folder as mkdist.
+fs::path FindKitProgram(const KitProgram& k) {
+  std::error_code ec;
+  fs::path self = fs::canonical("/proc/self/exe", ec).parent_path();
+  for (const fs::path& candidate : {self.parent_path() / k.target / k.target, self / k.target}) {
+    if (!ec && fs::is_regular_file(candidate, ec)) return candidate;
+  }
+  throw PackError("the " + std::string(k.what) + " (" + k.target +
+                  ") was not found next to mkdist; name it with " + k.option +
+                  " FILE, or leave both programs out with --no-kit-programs");
+}
+
 int Pack(const std::vector<std::string>& args, std::ostream& out) {
   std::map<std::string, std::string> single;
   DistOptions options;
+  bool withKitPrograms = true;
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
+    if (a == "--no-kit-programs") {
+      withKitPrograms = false;
+      continue;
+    }
     if (a != "--product" && a != "--inf" && a != "--manifest" && a != "--out" && a != "--disk-size" &&
-        a != "--method" && a != "--opt")
+        a != "--method" && a != "--opt" && a != "--uninstaller" && a != "--deferred-copier")
       throw UsageError{"unknown option \"" + a + "\""};
     if (i + 1 >= args.size()) throw UsageError{a + " needs a value"};
     const std::string& v = args[++i];
@@ -129,6 +168,20 @@ int Pack(const std::vector<std::string>& args, std::ostream& out) {
   }
   if (!fs::is_directory(options.product))
     throw PackError("the product folder \"" + options.product.string() + "\" does not exist");
+  std::vector<std::pair<fs::path, const KitProgram*>> kitPrograms;
+  if (withKitPrograms) {
+    for (const KitProgram& k : kKitPrograms) {
+      if (single.count(k.option)) {
+        if (!fs::is_regular_file(single[k.option]))
+          throw PackError("the " + std::string(k.what) + " \"" + single[k.option] + "\" does not exist");
+        kitPrograms.emplace_back(single[k.option], &k);
+      } else {
+        kitPrograms.emplace_back(FindKitProgram(k), &k);
+      }
+    }
+  } else if (single.count("--uninstaller") || single.count("--deferred-copier")) {
+    throw UsageError{"--no-kit-programs leaves no room for --uninstaller or --deferred-copier"};
+  }
 
   std::optional<SetupInf> inf;
   std::vector<DistFile> files;
@@ -149,23 +202,35 @@ int Pack(const std::vector<std::string>& args, std::ostream& out) {
       std::string key = "Opt" + std::to_string(option) + "_space";
       std::string given = inf->Value("software", key).value_or("0");
       if (given != std::to_string(bytes))
-        out << "note: [software] " << key << " is \"" << given << "\", the option's files expand to " << bytes << " bytes\n";
+        out << "note: [software] " << key << " is \"" << given << "\", the option's files expand to " << bytes
+            << " bytes\n";
     }
     if (inf->Value("software", "medium") == "3")
-      out << "note: [software] medium is 3: the installer copies plain files and does not read this distribution\n";
+      out << "note: [software] medium is 3: the installer copies plain files and does not read this "
+             "distribution\n";
     WriteLIndexes(*inf, result.records);
     WriteWhole(options.outDir / "setup.inf", inf->Serialize());
   } else {
     WriteWhole(options.outDir / "options.inf", OptionSections(result.records));
   }
 
+  for (const auto& [from, k] : kitPrograms) {
+    std::error_code ec;
+    fs::copy_file(from, options.outDir / k->distName, fs::copy_options::overwrite_existing, ec);
+    if (ec)
+      throw PackError("cannot copy the " + std::string(k->what) + " to \"" +
+                      (options.outDir / k->distName).string() + "\": " + ec.message());
+    out << k->distName << "  the " << k->what << " (" << platform::EscapeControlCharacters(from.string())
+        << ")\n";
+  }
+
   std::uint64_t expanded = 0, stored = 0;
   for (const DistRecord& r : result.records) {
     expanded += r.entry.expandedSize;
     stored += r.length;
-    out << platform::ansiToUtf8(r.file.name) << "  option " << r.file.option << "  l" << r.file.key << "=" << r.lIndex
-        << "  dir " << r.file.directoryIndex << "  " << MethodId(r.entry.method) << "  " << r.entry.expandedSize
-        << " -> " << r.length << "  disk " << r.placement.disk;
+    out << platform::ansiToUtf8(r.file.name) << "  option " << r.file.option << "  l" << r.file.key << "="
+        << r.lIndex << "  dir " << r.file.directoryIndex << "  " << MethodId(r.entry.method) << "  "
+        << r.entry.expandedSize << " -> " << r.length << "  disk " << r.placement.disk;
     if (r.placement.lastDisk != r.placement.disk) out << "-" << r.placement.lastDisk;
     out << " at " << r.placement.offset << "\n";
   }
@@ -194,7 +259,9 @@ int MakeArchive(const std::vector<std::string>& args, std::ostream& out) {
     fs::path p = rest[i];
     if (!fs::is_regular_file(p)) throw PackError("the file \"" + p.string() + "\" is missing");
     auto ansi = AnsiFileName(p.filename().string());
-    if (!ansi) throw PackError("the file name \"" + p.filename().string() + "\" has characters outside code page 1252");
+    if (!ansi)
+      throw PackError("the file name \"" + p.filename().string() +
+                      "\" has characters outside code page 1252");
     entries.push_back(LoadHostFile(p, *ansi));
   }
   WrittenArchive a = WriteArchive(std::move(entries), method);
@@ -205,29 +272,32 @@ int MakeArchive(const std::vector<std::string>& args, std::ostream& out) {
 
 int ListDistributionFolder(const fs::path& dir, std::ostream& out) {
   std::vector<DistributionRow> rows = ListDistribution(dir);
-  out << "distribution " << dir.string() << ": " << rows.size() << (rows.size() == 1 ? " file" : " files") << "\n";
+  out << "distribution " << dir.string() << ": " << rows.size() << (rows.size() == 1 ? " file" : " files")
+      << "\n";
   char line[200];
-  std::snprintf(line, sizeof line, "%6s %5s %5s %10s %10s %10s %-6s %-19s %-4s %-10s  %s\n", "l", "dir", "disk", "offset",
-                "length", "expanded", "method", "date", "attr", "checksum", "name");
+  std::snprintf(line, sizeof line, "%6s %5s %5s %10s %10s %10s %-6s %-19s %-4s %-10s  %s\n", "l", "dir",
+                "disk", "offset", "length", "expanded", "method", "date", "attr", "checksum", "name");
   out << line;
   bool ok = true;
   for (const DistributionRow& r : rows) {
     std::string disks = std::to_string(r.record.disk);
     if (r.disksRead > 1) disks += "-" + std::to_string(r.record.disk + r.disksRead - 1);
-    std::snprintf(line, sizeof line, "%6d %5d %5s %10d %10d ", r.lIndex, r.record.directoryIndex, disks.c_str(),
-                  r.record.offset, r.record.length);
+    std::snprintf(line, sizeof line, "%6d %5d %5s %10d %10d ", r.lIndex, r.record.directoryIndex,
+                  disks.c_str(), r.record.offset, r.record.length);
     out << line;
     if (!r.archive || r.archive->entries.size() != 1) {
       ok = false;
-      out << (r.problem.empty() ? "the archive holds " + std::to_string(r.archive ? r.archive->entries.size() : 0) +
-                                      " entries instead of one"
-                                : r.problem)
+      out << (r.problem.empty()
+                  ? "the archive holds " + std::to_string(r.archive ? r.archive->entries.size() : 0) +
+                        " entries instead of one"
+                  : r.problem)
           << "\n";
       continue;
     }
     const ListedEntry& e = r.archive->entries[0];
-    std::snprintf(line, sizeof line, "%10d %-6s %-19s %-4s 0x%08X  ", e.expandedSize, std::string(MethodId(e.method)).c_str(),
-                  FormatDosDateTime(e.dosDateTime).c_str(), FormatAttributes(e.attributes).c_str(), e.checksum);
+    std::snprintf(line, sizeof line, "%10d %-6s %-19s %-4s 0x%08X  ", e.expandedSize,
+                  std::string(MethodId(e.method)).c_str(), FormatDosDateTime(e.dosDateTime).c_str(),
+                  FormatAttributes(e.attributes).c_str(), e.checksum);
     out << line << platform::ansiToUtf8(e.name) << "\n";
   }
   if (!ok) throw PackError("some records of the distribution cannot be read");
@@ -242,8 +312,8 @@ int List(const std::vector<std::string>& args, std::ostream& out) {
   out << "archive " << args[1] << ": method " << l.methodId << ", total size " << l.totalSize << ", "
       << l.entries.size() << (l.entries.size() == 1 ? " entry" : " entries") << "\n";
   char line[160];
-  std::snprintf(line, sizeof line, "%10s %10s %-6s %-19s %-4s %-10s  %s\n", "expanded", "stored", "method", "date",
-                "attr", "checksum", "name");
+  std::snprintf(line, sizeof line, "%10s %10s %-6s %-19s %-4s %-10s  %s\n", "expanded", "stored", "method",
+                "date", "attr", "checksum", "name");
   out << line;
   for (const ListedEntry& e : l.entries) {
     std::snprintf(line, sizeof line, "%10d %10d %-6s %-19s %-4s 0x%08X  ", e.expandedSize, e.storedSize,
