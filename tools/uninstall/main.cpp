@@ -1,4 +1,5 @@
 // uninst.exe: undoes the installation described by "uninst.log" in its own folder.
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -10,11 +11,18 @@
 #include "platform/text/printable.h"
 #include "tools/uninstall/uninstall_plan.h"
 #include "tools/uninstall/uninstaller.h"
+#ifdef KIT_HAVE_QT
+#include "platform/clock/clock.h"
+#include "platform/ui/qt/qt_backend.h"
+#include "tools/uninstall/uninstall_window.h"
+#endif
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: uninst.exe /silent [--root DIR]\n"
+    "usage: uninst.exe [/silent] [--root DIR]\n"
+    "Without /silent it asks first and shows its progress in a window (in the installation's own\n"
+    "language, from the log); /silent asks nothing.\n"
     "Undoes the installation described by uninst.log in the uninstaller's own folder: the program\n"
     "group's items, the files and links, shared libraries no longer used, file associations,\n"
     "registry values, the uninstall entry, the folders the installation made, the log and the\n"
@@ -22,7 +30,7 @@ constexpr const char* kUsage =
     "ever removed. The root is DIR, else $APKIT_ROOT, else the per-user default root.\n"
     "Exit status: 0 removed (or nothing was left), 1 something could not be removed or the log\n"
     "named what may not be touched (the log then stays for another run), 2 bad arguments,\n"
-    "3 the log cannot be read (nothing is removed).\n";
+    "3 the log cannot be read (nothing is removed), 4 the user said no.\n";
 
 std::string printable(std::string_view ansi) {
   return platform::EscapeControlCharacters(platform::ansiToUtf8(ansi));
@@ -54,10 +62,18 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+#ifndef KIT_HAVE_QT
   if (!silent) {
-    std::cerr << "uninst.exe: the confirmation window is not part of this build; run it with /silent\n";
+    std::cerr << "uninst.exe: built without windows, so there is no one to ask; run it with /silent\n";
     return 2;
   }
+#else
+  if (!silent && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") &&
+      !std::getenv("QT_QPA_PLATFORM")) {
+    std::cerr << "uninst.exe: no display to ask on; run it with /silent\n";
+    return 2;
+  }
+#endif
   if (rootDir.empty()) rootDir = platform::System::defaultRootDir();
 
   std::unique_ptr<platform::System> system;
@@ -99,7 +115,27 @@ int main(int argc, char** argv) {
   uninstall::UninstallOptions options;
   options.logPath = logPath;
   options.selfPath = *selfPath;
-  uninstall::UninstallReport report = uninstall::Uninstall(*system, *log, *plan, options);
+  uninstall::UninstallReport report;
+#ifdef KIT_HAVE_QT
+  if (!silent) {
+    platform::RealClock clock;
+    platform::ui::QtBackend backend(argc, argv);
+    platform::ui::Application app(backend, clock);
+    std::optional<uninstall::UninstallReport> asked = uninstall::ConfirmAndUninstall(
+        app, *plan, [&](std::function<void(int, const std::string&)> progress) {
+          options.progress = std::move(progress);
+          return uninstall::Uninstall(*system, *log, *plan, options);
+        });
+    if (!asked) {
+      std::cout << caption << ": cancelled, nothing removed\n";
+      return 4;
+    }
+    report = std::move(*asked);
+  } else
+#endif
+  {
+    report = uninstall::Uninstall(*system, *log, *plan, options);
+  }
   int failed = report.count(uninstall::Step::Kind::Failed) + report.count(uninstall::Step::Kind::Refused);
   for (const uninstall::Step& s : report.steps) {
     if (s.kind == uninstall::Step::Kind::AlreadyGone) continue;

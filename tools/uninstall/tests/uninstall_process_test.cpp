@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 
 #include "platform/system/system.h"
@@ -21,6 +22,8 @@ constexpr const char* kEntry = "Software\\Microsoft\\Windows\\CurrentVersion\\Un
 class UninstallProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // No display: without /silent the uninstaller has no one to ask and says so.
+    for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) ::unsetenv(var);
     std::string tmpl = (fs::temp_directory_path() / "kit-uninstp-XXXXXX").string();
     ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
     dir_ = tmpl;
