@@ -9,6 +9,7 @@
 #include "platform/shell/progman_service.h"
 #include "platform/system/system.h"
 #include "tools/testing/lock_holder.h"
+#include "tools/testing/registry_snapshot.h"
 #include "tools/testing/snapshot.h"
 
 namespace uninstall {
@@ -21,23 +22,6 @@ constexpr const char* kShared = "Software\\Microsoft\\Windows\\CurrentVersion\\S
 constexpr const char* kEntry = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Demo";
 constexpr const char* kLog = "C:\\Program Files\\Demo\\uninst.log";
 constexpr const char* kSelf = "C:\\Program Files\\Demo\\uninst.exe";
-
-// Every value of the registry, for before-and-after comparisons (keys left empty do not count).
-std::map<std::string, std::string> registryValues(const platform::Registry& reg) {
-  std::map<std::string, std::string> out;
-  std::function<void(RootKey, const std::string&)> walk = [&](RootKey root, const std::string& path) {
-    for (const std::string& name : reg.valueNames(root, path)) {
-      auto v = reg.readValue(root, path, name);
-      out[std::string(platform::rootName(root)) + "\\" + path + "\\\\" + name] =
-          std::to_string(v->type) + ":" + v->data;
-    }
-    for (const std::string& sub : reg.subkeyNames(root, path))
-      walk(root, path.empty() ? sub : path + "\\" + sub);
-  };
-  walk(RootKey::LocalMachine, "");
-  walk(RootKey::CurrentUser, "");
-  return out;
-}
 
 // The files of the root, without the hives (their values are compared above).
 kittest::RootSnapshot files(const fs::path& root) {
@@ -155,14 +139,14 @@ class UninstallerTest : public ::testing::Test {
 
 TEST_F(UninstallerTest, RemovingAnInstallationLeavesTheRootAsBefore) {
   auto filesBefore = files(dir_ / "root");
-  auto valuesBefore = registryValues(system_->registry());
+  auto valuesBefore = kittest::registryValues(system_->registry());
   install();
   UninstallReport report = run();
   EXPECT_EQ(report.count(Step::Kind::Failed) + report.count(Step::Kind::Refused), 0) << listing(report);
   EXPECT_TRUE(report.logRemoved);
 
   auto reopened = platform::System::open(dir_ / "root");
-  auto valuesAfter = registryValues(reopened->registry());
+  auto valuesAfter = kittest::registryValues(reopened->registry());
   // The shared library still used by the other product stays, with its count back at 1; the
   // previous association of .txt answers again (on the type the extension now names).
   EXPECT_EQ(
@@ -212,7 +196,7 @@ TEST_F(UninstallerTest, ASecondRunOnARemovedInstallationChangesNothing) {
   std::string text = kittest::readWhole(host(kLog));
   run();
   auto filesBefore = files(dir_ / "root");
-  auto valuesBefore = registryValues(platform::System::open(dir_ / "root")->registry());
+  auto valuesBefore = kittest::registryValues(platform::System::open(dir_ / "root")->registry());
   writeLog(text);
   filesBefore = files(dir_ / "root");
   UninstallReport again = run();
@@ -224,7 +208,7 @@ TEST_F(UninstallerTest, ASecondRunOnARemovedInstallationChangesNothing) {
     EXPECT_NE(s.kind, Step::Kind::Lowered) << s.what;
     EXPECT_NE(s.kind, Step::Kind::Restored) << s.what;
   }
-  EXPECT_EQ(registryValues(platform::System::open(dir_ / "root")->registry()), valuesBefore);
+  EXPECT_EQ(kittest::registryValues(platform::System::open(dir_ / "root")->registry()), valuesBefore);
   EXPECT_TRUE(fs::exists(host("C:\\windows\\system32\\shared.dll")));
 }
 
@@ -264,7 +248,7 @@ TEST_F(UninstallerTest, HostileLogsNeverRemoveWhatTheyMustNot) {
     SCOPED_TRACE(c.body);
     writeLog(header + c.body);
     auto filesBefore = files(dir_ / "root");
-    auto valuesBefore = registryValues(system_->registry());
+    auto valuesBefore = kittest::registryValues(system_->registry());
     auto outside = kittest::snapshotRoot(dir_ / "outside");
     UninstallReport report = run();
     auto filesAfter = files(dir_ / "root");
@@ -273,7 +257,7 @@ TEST_F(UninstallerTest, HostileLogsNeverRemoveWhatTheyMustNot) {
     EXPECT_EQ(kittest::snapshotDifference(filesBefore, filesAfter),
               c.refused ? "" : "removed: Program Files/Demo\nremoved: Program Files/Demo/uninst.log\n")
         << listing(report);
-    EXPECT_EQ(registryValues(system_->registry()), valuesBefore);
+    EXPECT_EQ(kittest::registryValues(system_->registry()), valuesBefore);
     EXPECT_EQ(kittest::snapshotRoot(dir_ / "outside"), outside);
     EXPECT_TRUE(fs::is_directory(host("C:\\users\\user\\Desktop")));
   }
