@@ -1,9 +1,10 @@
 // The shell a program sees over one system root: the DDE bus with the program-group service
-// "PROGMAN" on it, and the program starter. The installer makes one for its run and hands the
+// "PROGMAN" on it, the program starter and the font table. The installer makes one for its run and hands the
 // pieces to its context.
 #pragma once
 
 #include "platform/dde/bus.h"
+#include "platform/shell/font_table.h"
 #include "platform/shell/program_starter.h"
 
 namespace platform {
@@ -20,10 +21,12 @@ class ShellServices {
 
   dde::Bus& bus() { return bus_; }
   ProgramStarter& programs() { return programs_; }
+  FontTable& fonts() { return fonts_; }
 
  private:
   dde::Bus bus_;
   ProgramStarter programs_;
+  FontTable fonts_;
 };
 
 }  // namespace platform

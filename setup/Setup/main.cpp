@@ -10,9 +10,8 @@
 #include <memory>
 
 #include "platform/clock/clock.h"
-#include "platform/dde/bus.h"
-#include "platform/shell/progman_service.h"
-#include "platform/shell/program_starter.h"
+#include "platform/shell/session_control.h"
+#include "platform/shell/shell_services.h"
 #include "platform/system/system.h"
 #include "platform/text/ansi.h"
 #include "platform/ui/application.h"
@@ -133,12 +132,14 @@ int main(int argc, char** argv) {
         std::cerr << "setup: cannot write " << *cl->screenshot << '\n';
 #endif
     };
-    // The shell of the system root: its program-group service on the DDE bus, and programs.
-    platform::dde::Bus bus(ui->clock);
-    platform::ProgmanService::registerOn(bus, system->fs(), system->registry());
-    platform::ProgramStarter programs(system->fs(), system->registry());
-    context.setDdeBus(&bus);
-    context.setPrograms(&programs);
+    // The shell of the system root: its program-group service on the DDE bus, programs, fonts,
+    // and the session, whose restart and log-off requests are written to a file in the root.
+    platform::ShellServices shell(system->fs(), system->registry(), ui->clock);
+    platform::SessionControl session(system->root().hostDir() / "session-requests.txt");
+    context.setDdeBus(&shell.bus());
+    context.setPrograms(&shell.programs());
+    context.setFonts(&shell.fonts());
+    context.setSession(&session);
     setup::InstallerWindows made;
     setup::InstallerServices services;
     return setup::RunProgramStart(app, context, programFile, source,

@@ -13,7 +13,9 @@
 #include "setup/script/setup_state.h"
 
 namespace platform {
+class FontTable;
 class ProgramStarter;
+class SessionControl;
 namespace dde {
 class Bus;
 }
@@ -40,6 +42,12 @@ class SetupContext final : public MacroSource {
   void setDdeBus(platform::dde::Bus* bus) { ddeBus_ = bus; }
   platform::ProgramStarter* programs() const { return programs_; }
   void setPrograms(platform::ProgramStarter* programs) { programs_ = programs; }
+  // The system's font table, which installed fonts join; nullptr in a bare context.
+  platform::FontTable* fonts() const { return fonts_; }
+  void setFonts(platform::FontTable* fonts) { fonts_ = fonts; }
+  // Where restart and log-off requests go; nullptr in a bare context (requests then fail).
+  platform::SessionControl* session() const { return session_; }
+  void setSession(platform::SessionControl* session) { session_ = session; }
 
   // Reads of the open script; before the script is open every read gives its default.
   std::string scriptString(std::string_view section, std::string_view key, std::string_view def = {}) const;
@@ -66,6 +74,8 @@ class SetupContext final : public MacroSource {
   platform::Registry& registry_;
   platform::dde::Bus* ddeBus_ = nullptr;
   platform::ProgramStarter* programs_ = nullptr;
+  platform::FontTable* fonts_ = nullptr;
+  platform::SessionControl* session_ = nullptr;
 };
 
 }  // namespace setup

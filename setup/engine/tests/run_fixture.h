@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/shell/program_starter.h"
+#include "setup/engine/completion.h"
 #include "setup/engine/installation_run.h"
 #include "setup/wizard/tests/wizard_fixture.h"
 #include "tools/mkdist/distribution.h"
@@ -75,6 +76,10 @@ struct RunFixture : WizardFixture {
     options.diskSize = diskSize;
     const mkdist::DistResult result = mkdist::BuildDistribution(dist, options);
     diskCount = static_cast<int>(result.diskSizes.size());
+    spanningAtOffset = false;
+    for (const mkdist::DistRecord& r : result.records)
+      spanningAtOffset =
+          spanningAtOffset || (r.placement.lastDisk > r.placement.disk && r.placement.offset > 0);
     std::vector<std::string> lines;
     for (int n = 1; n <= kOptionCount; ++n) {
       bool any = false;
@@ -89,6 +94,9 @@ struct RunFixture : WizardFixture {
     return lines;
   }
   int diskCount = 0;
+  // Whether an archive of the last pack continues on a further disk from a place other than
+  // the start of its first.
+  bool spanningAtOffset = false;
 
   // The wizard with the real run behind Next on the summary page.
   void makeRunWindows() {
@@ -104,6 +112,7 @@ struct RunFixture : WizardFixture {
       RunInstallation(w, context, run);
     };
     wizard = app.createForm<Tleader>(context, *dialog, std::move(l));
+    AttachWizardCloseDown(*wizard, context);
   }
 
   // Starts with the script and presses Next until the run has been entered (or 12 times).
