@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <vector>
 
 #include "platform/text/ansi.h"
 #include "platform/text/printable.h"
@@ -119,12 +120,17 @@ constexpr KitProgram kKitPrograms[] = {
 };
 
 // In the build tree the program sits in its own room beside mkdist's (tools/uninstall/uninstall);
-// installed, in the same folder as mkdist.
+// installed, in the same folder as mkdist. A program that packs through this library from
+// elsewhere in the build tree finds them where this build put them.
 fs::path FindKitProgram(const KitProgram& k) {
   std::error_code ec;
   fs::path self = fs::canonical("/proc/self/exe", ec).parent_path();
-  for (const fs::path& candidate : {self.parent_path() / k.target / k.target, self / k.target}) {
-    if (!ec && fs::is_regular_file(candidate, ec)) return candidate;
+  std::vector<fs::path> candidates = {self.parent_path() / k.target / k.target, self / k.target};
+#ifdef KIT_TOOLS_BUILD_DIR
+  candidates.push_back(fs::path(KIT_TOOLS_BUILD_DIR) / k.target / k.target);
+#endif
+  for (const fs::path& candidate : candidates) {
+    if (fs::is_regular_file(candidate, ec)) return candidate;
   }
   throw PackError("the " + std::string(k.what) + " (" + k.target +
                   ") was not found next to mkdist; name it with " + k.option +
