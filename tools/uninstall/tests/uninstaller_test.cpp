@@ -277,6 +277,28 @@ TEST_F(UninstallerTest, ALogThatCannotBeReadIsRefused) {
   }
 }
 
+TEST_F(UninstallerTest, SysregRemoveAlsoTakesTheKeysItsValuesLeaveEmpty) {
+  struct Case {
+    std::string remove;
+    bool keyStays;
+  };
+  for (const Case& c : {Case{"remove=0\r\n", true}, Case{"remove=1\r\n", false}, Case{"", true}}) {
+    auto& reg = system_->registry();
+    reg.writeString(RootKey::LocalMachine, "Software\\vq\\Tool", "Path", "C:\\Tool");
+    reg.writeString(RootKey::LocalMachine, "Software\\vq\\Shared", "Path", "C:\\Tool");
+    reg.writeString(RootKey::LocalMachine, "Software\\vq\\Shared", "Other", "kept");
+    writeLog("[info]\r\ni=This file is needed to uninstall Tool\r\n\r\n[sysreg]\r\n" + c.remove +
+             "total=2\r\nk1=4\r\np1=Software\\vq\\Tool\r\nb1=Path\r\nk2=4\r\np2=Software\\vq\\Shared\r\nb2="
+             "Path\r\n");
+    UninstallReport report = run();
+    EXPECT_EQ(report.count(Step::Kind::Failed) + report.count(Step::Kind::Refused), 0) << listing(report);
+    EXPECT_FALSE(reg.readString(RootKey::LocalMachine, "Software\\vq\\Tool", "Path")) << c.remove;
+    EXPECT_EQ(reg.keyExists(RootKey::LocalMachine, "Software\\vq\\Tool"), c.keyStays) << c.remove;
+    // A key that still holds something stays either way.
+    EXPECT_EQ(reg.readString(RootKey::LocalMachine, "Software\\vq\\Shared", "Other"), "kept") << c.remove;
+  }
+}
+
 TEST_F(UninstallerTest, ComponentWiseLogsRemoveOnlyTheComponentsTheyNameAsInstalled) {
   struct Case {
     std::string uninst;
