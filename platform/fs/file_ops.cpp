@@ -284,6 +284,11 @@ bool FileSystem::copyFile(std::string_view from, std::string_view to, bool failI
     ::utimensat(AT_FDCWD, dstHost->c_str(), times, 0);
   }
   if (auto a = attributes(from)) setAttributes(to, *a);
+  // Windows has no execute permission; here it is part of what a program file is, so a copied
+  // program stays one (a kit program copied into a root is started as the host program it is).
+  struct stat copied {};
+  if ((st.st_mode & 0111) && statOf(*dstHost, copied))
+    ::chmod(dstHost->c_str(), (copied.st_mode | (st.st_mode & 0111)) & 07777);
   return true;
 }
 

@@ -136,6 +136,30 @@ bool ProgmanService::addItem(const std::vector<std::string>& params, const std::
   return link.save(fs_, linkPath);
 }
 
+bool ProgmanService::deleteItem(std::string_view name, const std::string& currentGroup) {
+  if (currentGroup.empty() || !isPlainName(name)) return false;
+  return fs_.deleteFile(currentGroup + "\\" + std::string(name) + ".lnk");
+}
+
+bool ProgmanService::deleteGroup(std::string_view name, std::string& currentGroup) {
+  std::optional<std::string> folder = groupFolder(name);
+  if (!folder || !fs_.isDirectory(*folder)) return false;
+  std::optional<std::vector<DirEntry>> entries = fs_.listDirectory(*folder);
+  if (!entries) return false;
+  // The group's items go with it; anything else in the folder keeps the group.
+  for (const DirEntry& e : *entries) {
+    bool link = !(e.attributes & kAttrDirectory) && e.name.size() > 4 &&
+                equalsIgnoreCase(std::string_view(e.name).substr(e.name.size() - 4), ".lnk");
+    if (!link) return false;
+  }
+  for (const DirEntry& e : *entries) {
+    if (!fs_.deleteFile(*folder + "\\" + e.name)) return false;
+  }
+  if (!fs_.removeDirectory(*folder)) return false;
+  if (equalsIgnoreCase(currentGroup, *folder)) currentGroup.clear();
+  return true;
+}
+
 bool ProgmanService::execute(std::string_view commands, std::string& currentGroup) {
   std::optional<std::vector<ProgmanCommand>> parsed = parseProgmanCommands(commands);
   if (!parsed) return false;
@@ -147,6 +171,10 @@ bool ProgmanService::execute(std::string_view commands, std::string& currentGrou
       ok = !cmd.params.empty() && showGroup(unquote(cmd.params[0]), currentGroup);
     else if (equalsIgnoreCase(cmd.name, "AddItem"))
       ok = addItem(cmd.params, currentGroup);
+    else if (equalsIgnoreCase(cmd.name, "DeleteItem"))
+      ok = !cmd.params.empty() && deleteItem(unquote(cmd.params[0]), currentGroup);
+    else if (equalsIgnoreCase(cmd.name, "DeleteGroup"))
+      ok = !cmd.params.empty() && deleteGroup(unquote(cmd.params[0]), currentGroup);
     if (!ok) return false;
   }
   return true;

@@ -5,7 +5,9 @@
 // - Execute: [CreateGroup(name)] makes the folder (nested names "a\b" allowed) and makes it the
 //   current group; [ShowGroup(name,n)] makes an existing group current; [AddItem(cmdline,name,
 //   icon,index,x,y,workdir,...)] writes "<name>.lnk" into the current group (name defaults to the
-//   program's file name without extension). The commands run in order and processing stops at the
+//   program's file name without extension); [DeleteItem(name)] removes "<name>.lnk" from the
+//   current group; [DeleteGroup(name)] removes the group with its items (a group that holds
+//   anything but items stays). The commands run in order and processing stops at the
 //   first that fails; the transaction then reports failure.
 // Names are confined: every group component and item name must be a plain file name (no drive,
 // "." or "..", separators, device names or forbidden characters), and the link path stays within
@@ -51,6 +53,8 @@ class ProgmanService final : public dde::Service, public std::enable_shared_from
   bool createGroup(std::string_view name, std::string& currentGroup);
   bool showGroup(std::string_view name, std::string& currentGroup);
   bool addItem(const std::vector<std::string>& params, const std::string& currentGroup);
+  bool deleteItem(std::string_view name, const std::string& currentGroup);
+  bool deleteGroup(std::string_view name, std::string& currentGroup);
   std::optional<std::string> groupFolder(std::string_view name) const;
 
   FileSystem& fs_;

@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <vector>
 
 #include "platform/text/ansi.h"
 #include "platform/text/printable.h"
@@ -27,6 +28,7 @@ constexpr const char* kHelp =
 Usage:
   mkdist pack --product DIR (--inf SETUP.INF | --manifest FILE) --out DIR
               [--disk-size SIZE] [--method METHOD] [--opt FILE]...
+              [--uninstaller FILE] [--deferred-copier FILE] [--no-kit-programs]
   mkdist archive OUT FILE... [--method METHOD]
   mkdist list ARCHIVE | DIR
   mkdist expand ARCHIVE DIR [--max-output SIZE]
@@ -48,6 +50,12 @@ pack      Writes into DIR one archive per product file, spread over the disk dat
                             the smallest of the three coders per file.
           --opt FILE        a file for opt.dat, which the installer expands into C:\temp\
                             at start-up (a readme named vtu.txt, for example); repeatable.
+          --uninstaller FILE, --deferred-copier FILE
+                            the programs written into DIR as vtu_u32.ex_ and vtu_x32.ex_,
+                            which the installer copies as uninst.exe and gendel32.exe; by
+                            default the kit's own, found next to mkdist (the build tree's
+                            tools/uninstall/uninstall and tools/gendel/gendel).
+          --no-kit-programs leaves both out.
 archive   Writes one archive OUT holding the FILEs under their own names.
 list      Shows the header and every entry: name, expanded and stored size, method, date,
           attributes (R read-only, H hidden, S system, A archive) and checksum. Given a
@@ -109,13 +117,49 @@ void WriteWhole(const fs::path& p, const std::string& bytes) {
   if (!out) throw PackError("cannot write \"" + p.string() + "\"");
 }
 
+// The kit's own programs every distribution carries beside setup: the installer copies them into
+// the system as "uninst.exe" and "gendel32.exe".
+struct KitProgram {
+  const char* option;    // the option naming the file
+  const char* target;    // the build target, and the file's name next to mkdist
+  const char* distName;  // the name in the distribution
+  const char* what;
+};
+constexpr KitProgram kKitPrograms[] = {
+    {"--uninstaller", "uninstall", "vtu_u32.ex_", "uninstaller"},
+    {"--deferred-copier", "gendel", "vtu_x32.ex_", "deferred-copy program"},
+};
+
+// In the build tree the program sits in its own room beside mkdist's (tools/uninstall/uninstall);
+// installed, in the same folder as mkdist. A program that packs through this library from
+// elsewhere in the build tree finds them where this build put them.
+fs::path FindKitProgram(const KitProgram& k) {
+  std::error_code ec;
+  fs::path self = fs::canonical("/proc/self/exe", ec).parent_path();
+  std::vector<fs::path> candidates = {self.parent_path() / k.target / k.target, self / k.target};
+#ifdef KIT_TOOLS_BUILD_DIR
+  candidates.push_back(fs::path(KIT_TOOLS_BUILD_DIR) / k.target / k.target);
+#endif
+  for (const fs::path& candidate : candidates) {
+    if (fs::is_regular_file(candidate, ec)) return candidate;
+  }
+  throw PackError("the " + std::string(k.what) + " (" + k.target +
+                  ") was not found next to mkdist; name it with " + k.option +
+                  " FILE, or leave both programs out with --no-kit-programs");
+}
+
 int Pack(const std::vector<std::string>& args, std::ostream& out) {
   std::map<std::string, std::string> single;
   DistOptions options;
+  bool withKitPrograms = true;
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
+    if (a == "--no-kit-programs") {
+      withKitPrograms = false;
+      continue;
+    }
     if (a != "--product" && a != "--inf" && a != "--manifest" && a != "--out" && a != "--disk-size" &&
-        a != "--method" && a != "--opt")
+        a != "--method" && a != "--opt" && a != "--uninstaller" && a != "--deferred-copier")
       throw UsageError{"unknown option \"" + a + "\""};
     if (i + 1 >= args.size()) throw UsageError{a + " needs a value"};
     const std::string& v = args[++i];
@@ -141,6 +185,20 @@ int Pack(const std::vector<std::string>& args, std::ostream& out) {
   }
   if (!fs::is_directory(options.product))
     throw PackError("the product folder \"" + options.product.string() + "\" does not exist");
+  std::vector<std::pair<fs::path, const KitProgram*>> kitPrograms;
+  if (withKitPrograms) {
+    for (const KitProgram& k : kKitPrograms) {
+      if (single.count(k.option)) {
+        if (!fs::is_regular_file(single[k.option]))
+          throw PackError("the " + std::string(k.what) + " \"" + single[k.option] + "\" does not exist");
+        kitPrograms.emplace_back(single[k.option], &k);
+      } else {
+        kitPrograms.emplace_back(FindKitProgram(k), &k);
+      }
+    }
+  } else if (single.count("--uninstaller") || single.count("--deferred-copier")) {
+    throw UsageError{"--no-kit-programs leaves no room for --uninstaller or --deferred-copier"};
+  }
 
   std::optional<SetupInf> inf;
   std::vector<DistFile> files;
@@ -171,6 +229,16 @@ int Pack(const std::vector<std::string>& args, std::ostream& out) {
     WriteWhole(options.outDir / "setup.inf", inf->Serialize());
   } else {
     WriteWhole(options.outDir / "options.inf", OptionSections(result.records));
+  }
+
+  for (const auto& [from, k] : kitPrograms) {
+    std::error_code ec;
+    fs::copy_file(from, options.outDir / k->distName, fs::copy_options::overwrite_existing, ec);
+    if (ec)
+      throw PackError("cannot copy the " + std::string(k->what) + " to \"" +
+                      (options.outDir / k->distName).string() + "\": " + ec.message());
+    out << k->distName << "  the " << k->what << " (" << platform::EscapeControlCharacters(from.string())
+        << ")\n";
   }
 
   std::uint64_t expanded = 0, stored = 0;

@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <cstdlib>
+#include <ctime>
 
 namespace platform {
 namespace {
@@ -105,8 +105,8 @@ TEST_F(Files, SharingFollowsWindows) {
       {Access::Read, Share::Read, Access::Write, Share::ReadWrite, false},  // held denies writing
       {Access::Read, Share::ReadWrite, Access::Write, Share::ReadWrite, true},
       {Access::Read, Share::ReadWrite, Access::Write, Share::Write, false},  // new one denies the held read
-      {Access::Read, Share::None, Access::Read, Share::ReadWrite, false},   // exclusive
-      {Access::Write, Share::Read, Access::Read, Share::Read, false},       // held writes, new denies writing
+      {Access::Read, Share::None, Access::Read, Share::ReadWrite, false},    // exclusive
+      {Access::Write, Share::Read, Access::Read, Share::Read, false},  // held writes, new denies writing
       {Access::Write, Share::Read, Access::Read, Share::ReadWrite, true},
       {Access::Write, Share::ReadWrite, Access::ReadWrite, Share::ReadWrite, true},
       {Access::ReadWrite, Share::Write, Access::Write, Share::ReadWrite, true},  // writing is shared...
@@ -237,8 +237,8 @@ TEST_F(Files, DosDatesRoundTripInLocalTime) {
   ZoneGuard zone("CET-1CEST,M3.5.0,M10.5.0/3");
   put("C:\\d.txt", "");
   const std::vector<DateRow> rows = {
-      {1980, 1, 1, 0, 0, 0, 0},       {1980, 1, 1, 0, 0, 1, 0},       {1999, 12, 31, 23, 59, 59, 58},
-      {2000, 2, 29, 12, 30, 31, 30},  {2024, 7, 1, 2, 0, 0, 0},       {2107, 12, 31, 23, 59, 58, 58},
+      {1980, 1, 1, 0, 0, 0, 0},      {1980, 1, 1, 0, 0, 1, 0}, {1999, 12, 31, 23, 59, 59, 58},
+      {2000, 2, 29, 12, 30, 31, 30}, {2024, 7, 1, 2, 0, 0, 0}, {2107, 12, 31, 23, 59, 58, 58},
       {2021, 10, 31, 2, 30, 0, 0},  // the hour that happens twice when summer time ends
   };
   for (const auto& r : rows) {
@@ -259,7 +259,8 @@ TEST_F(Files, DosDatesRoundTripInLocalTime) {
   }
   // Packed layout: date in the high word.
   EXPECT_EQ(DosDateTime::pack(1980, 1, 1, 0, 0, 0), 0x00210000u);
-  EXPECT_EQ(DosDateTime::pack(2004, 5, 6, 7, 8, 10), (24u << 25 | 5u << 21 | 6u << 16 | 7u << 11 | 8u << 5 | 5u));
+  EXPECT_EQ(DosDateTime::pack(2004, 5, 6, 7, 8, 10),
+            (24u << 25 | 5u << 21 | 6u << 16 | 7u << 11 | 8u << 5 | 5u));
 }
 
 TEST_F(Files, DosDateEdges) {
@@ -269,20 +270,20 @@ TEST_F(Files, DosDateEdges) {
   struct timespec t1970[2] = {{0, UTIME_OMIT}, {86400, 0}};
   ASSERT_EQ(::utimensat(AT_FDCWD, host("C:\\old.txt").c_str(), t1970, 0), 0);
   EXPECT_EQ(files_.dosDateTime("C:\\old.txt"), DosDateTime::kMin);
-  EXPECT_EQ(DosDateTime::fromUnix(315532799), DosDateTime::kMin);     // 1979-12-31 23:59:59 UTC
+  EXPECT_EQ(DosDateTime::fromUnix(315532799), DosDateTime::kMin);          // 1979-12-31 23:59:59 UTC
   EXPECT_EQ(DosDateTime::fromUnix(315532800 + 3), DosDateTime::kMin + 1);  // 1980-01-01 00:00:03
   EXPECT_EQ(DosDateTime::fromUnix(4354819200), DosDateTime::pack(2107, 12, 31, 23, 59, 58));  // 2108
 
   // Packed values that are no date are refused and leave the file alone.
   auto before = files_.dosDateTime("C:\\old.txt");
-  for (std::uint32_t bad : {0u,                                   // month 0, day 0
-                            (1u << 21 | 0u << 16),                // day 0
-                            (13u << 21 | 1u << 16),               // month 13
-                            (2u << 21 | 30u << 16),               // 30 February
-                            (21u << 25 | 2u << 21 | 29u << 16),   // 29 February 2001
-                            (1u << 21 | 1u << 16 | 24u << 11),    // hour 24
-                            (1u << 21 | 1u << 16 | 60u << 5),     // minute 60
-                            (1u << 21 | 1u << 16 | 30u)}) {       // second 60
+  for (std::uint32_t bad : {0u,                                  // month 0, day 0
+                            (1u << 21 | 0u << 16),               // day 0
+                            (13u << 21 | 1u << 16),              // month 13
+                            (2u << 21 | 30u << 16),              // 30 February
+                            (21u << 25 | 2u << 21 | 29u << 16),  // 29 February 2001
+                            (1u << 21 | 1u << 16 | 24u << 11),   // hour 24
+                            (1u << 21 | 1u << 16 | 60u << 5),    // minute 60
+                            (1u << 21 | 1u << 16 | 30u)}) {      // second 60
     SCOPED_TRACE(bad);
     EXPECT_FALSE(DosDateTime::toUnix(bad));
     EXPECT_FALSE(files_.setDosDateTime("C:\\old.txt", bad));
@@ -312,6 +313,14 @@ TEST_F(Files, CopyKeepsContentDateAndAttributes) {
   EXPECT_EQ(readFile(host("C:\\self.txt")), "self");
   EXPECT_FALSE(files_.copyFile("C:\\missing", "C:\\x", false));
   EXPECT_FALSE(files_.exists("C:\\x"));
+
+  // A host program stays a program; a plain file does not become one.
+  put("C:\\tool", "#!/bin/sh\n");
+  fs::permissions(host("C:\\tool"), fs::perms::owner_exec | fs::perms::group_exec, fs::perm_options::add);
+  ASSERT_TRUE(files_.copyFile("C:\\tool", "C:\\windows\\tool.exe", false));
+  EXPECT_NE(fs::status(host("C:\\windows\\tool.exe")).permissions() & fs::perms::owner_exec, fs::perms::none);
+  EXPECT_EQ(fs::status(host("C:\\windows\\system32\\dst.dll")).permissions() & fs::perms::owner_exec,
+            fs::perms::none);
 }
 
 TEST_F(Files, RenameAndDelete) {
@@ -334,8 +343,10 @@ TEST_F(Files, RenameAndDelete) {
 
 TEST_F(Files, MoveBetweenHostFileSystems) {
   fs::path other = "/dev/shm";
-  struct stat here {}, there {};
-  if (::stat(other.c_str(), &there) != 0 || ::stat(tmp_.path().c_str(), &here) != 0 || here.st_dev == there.st_dev) {
+  struct stat here {
+  }, there{};
+  if (::stat(other.c_str(), &there) != 0 || ::stat(tmp_.path().c_str(), &here) != 0 ||
+      here.st_dev == there.st_dev) {
     GTEST_SKIP() << "no second host file system at " << other;
   }
   TempDir medium(other);
@@ -364,7 +375,7 @@ TEST_F(Files, FoldersAndListing) {
   EXPECT_FALSE(files_.forceDirectories("C:\\a\\NUL\\b"));
   EXPECT_FALSE(files_.createDirectory("C:\\x\\y"));  // parent missing
   EXPECT_TRUE(files_.createDirectory("C:\\x"));
-  EXPECT_FALSE(files_.createDirectory("C:\\X"));  // exists under another case
+  EXPECT_FALSE(files_.createDirectory("C:\\X"));                      // exists under another case
   EXPECT_FALSE(files_.removeDirectory("C:\\Program Files\\Vendor"));  // not empty
   EXPECT_TRUE(files_.removeDirectory("C:\\x"));
   EXPECT_FALSE(files_.removeDirectory("C:\\"));
@@ -384,7 +395,8 @@ TEST_F(Files, FoldersAndListing) {
   EXPECT_EQ((*list)[3].attributes & kAttrDirectory, kAttrDirectory);
   EXPECT_EQ((*list)[0].attributes & kAttrDirectory, 0u);
   // Host names no Windows path reaches are not listed.
-  for (const char* odd : {"a:b", "star*", "con.txt", "trailing.", "back\\slash", "\xe2\x82\xac\xe4\xb8\x80"}) {
+  for (const char* odd :
+       {"a:b", "star*", "con.txt", "trailing.", "back\\slash", "\xe2\x82\xac\xe4\xb8\x80"}) {
     writeFile(host("C:\\list") / odd, "");
   }
   auto again = files_.listDirectory("C:\\list");
@@ -401,12 +413,24 @@ TEST(Wildcards, MatchAsFindFirstFileDoes) {
     bool match;
   };
   const std::vector<Row> rows = {
-      {"*.*", "readme", true},       {"*.*", "a.b.c", true},        {"*", "x", true},
-      {"*.lnk", "Word.LNK", true},   {"*.lnk", "Word.lnk2", false}, {"*.lnk", "lnk", false},
-      {"vtu?.bmp", "vtu1.bmp", true}, {"vtu?.bmp", "vtu12.bmp", false}, {"vtu*.bmp", "VTU12.BMP", true},
-      {"readme.*", "readme", true},  {"readme.*", "README.TXT", true}, {"readme.*", "readmes", false},
-      {"a*b*c", "aXXbYYc", true},    {"a*b*c", "aXXbYY", false},    {"*a", "banana", true},
-      {"caf\xe9.*", "CAF\xc9.txt", true}, {"?", "", false},     {"abc", "abd", false},
+      {"*.*", "readme", true},
+      {"*.*", "a.b.c", true},
+      {"*", "x", true},
+      {"*.lnk", "Word.LNK", true},
+      {"*.lnk", "Word.lnk2", false},
+      {"*.lnk", "lnk", false},
+      {"vtu?.bmp", "vtu1.bmp", true},
+      {"vtu?.bmp", "vtu12.bmp", false},
+      {"vtu*.bmp", "VTU12.BMP", true},
+      {"readme.*", "readme", true},
+      {"readme.*", "README.TXT", true},
+      {"readme.*", "readmes", false},
+      {"a*b*c", "aXXbYYc", true},
+      {"a*b*c", "aXXbYY", false},
+      {"*a", "banana", true},
+      {"caf\xe9.*", "CAF\xc9.txt", true},
+      {"?", "", false},
+      {"abc", "abd", false},
   };
   for (const auto& r : rows) {
     EXPECT_EQ(FileSystem::matchesWildcard(r.pattern, r.name), r.match) << r.pattern << " / " << r.name;

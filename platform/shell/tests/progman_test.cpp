@@ -116,6 +116,31 @@ TEST_F(ProgmanServiceTest, CreateGroupAndAddItemMakeFoldersAndLinks) {
   EXPECT_TRUE(fs.isFile(programs + "\\Vendor\\Tools\\T.lnk"));
 }
 
+TEST_F(ProgmanServiceTest, DeleteItemAndDeleteGroupUndoWhatWasAdded) {
+  FileSystem& fs = system->fs();
+  ASSERT_TRUE(execute("[CreateGroup(Demo)][AddItem(C:\\a.exe,A)][AddItem(C:\\b.exe,B)]"));
+  ASSERT_TRUE(execute("[CreateGroup(Kept)][AddItem(C:\\k.exe,K)]"));
+  ASSERT_TRUE(fs.forceDirectories(programs + "\\Kept\\Sub"));
+  struct Case {
+    std::string commands;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"[ShowGroup(Demo,1)][DeleteItem(A)]", true},
+      {"[ShowGroup(Demo,1)][DeleteItem(A)]", false},          // already gone
+      {"[DeleteItem(B)]", false},                             // no current group
+      {"[ShowGroup(Demo,1)][DeleteItem(..\\..\\x)]", false},  // not a plain name
+      {"[DeleteGroup(..)]", false},
+      {"[DeleteGroup(Kept)]", false},  // holds a folder besides its item
+      {"[DeleteGroup(Demo)]", true},   // its last item goes with it
+      {"[DeleteGroup(Demo)]", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(execute(c.commands), c.ok) << c.commands;
+  EXPECT_FALSE(fs.exists(programs + "\\Demo"));
+  EXPECT_TRUE(fs.isFile(programs + "\\Kept\\K.lnk"));
+  EXPECT_TRUE(fs.isDirectory(programs));
+}
+
 TEST_F(ProgmanServiceTest, ProcessingStopsAtTheFirstFailingCommand) {
   EXPECT_FALSE(execute("[CreateGroup(\"G\")][Bogus(1)][AddItem(\"C:\\a.exe\",A)]"));
   EXPECT_TRUE(system->fs().isDirectory(programs + "\\G"));

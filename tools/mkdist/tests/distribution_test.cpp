@@ -272,6 +272,57 @@ TEST(Distribution, WritesTheLIndexesIntoTheScriptAndKeepsEverythingElse) {
             "[language]\r\nl1=Loading\r\n");
 }
 
+TEST(Distribution, EveryDistributionCarriesTheUninstallerAndTheDeferredCopyProgram) {
+  Product p;
+  p.Add("big.bin", {1, 2, 3});
+  p.Add("text.txt", {4});
+  p.Add("data/sub/table.dat", {5});
+  p.Add("empty.dat", {});
+  test::WriteText(p.inf, kInf);
+  test::WriteText(p.tmp.path / "my-uninstaller", "#!/bin/sh\necho mine\n");
+  test::WriteText(p.tmp.path / "my-copier", "#!/bin/sh\necho copier\n");
+  const fs::path tools = fs::path(KIT_BINARY_DIR) / "tools";
+  const std::vector<std::string> pack = {"pack",         "--product", p.product.string(), "--inf",
+                                         p.inf.string(), "--out",     p.out.string()};
+  struct Case {
+    std::vector<std::string> extra;
+    int exitCode;
+    fs::path uninstaller, copier;  // expected sources; empty: not in the distribution
+  };
+  const Case cases[] = {
+      {{}, 0, tools / "uninstall/uninstall", tools / "gendel/gendel"},
+      {{"--uninstaller", (p.tmp.path / "my-uninstaller").string()},
+       0,
+       p.tmp.path / "my-uninstaller",
+       tools / "gendel/gendel"},
+      {{"--uninstaller", (p.tmp.path / "my-uninstaller").string(), "--deferred-copier",
+        (p.tmp.path / "my-copier").string()},
+       0,
+       p.tmp.path / "my-uninstaller",
+       p.tmp.path / "my-copier"},
+      {{"--no-kit-programs"}, 0, {}, {}},
+      {{"--uninstaller", (p.tmp.path / "missing").string()}, 1, {}, {}},
+      {{"--no-kit-programs", "--deferred-copier", (p.tmp.path / "my-copier").string()}, 2, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.extra.empty() ? "(default)" : c.extra[0]);
+    fs::remove_all(p.out);
+    std::vector<std::string> args = pack;
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    std::string out, err;
+    ASSERT_EQ(Mkdist(args, &out, &err), c.exitCode) << err;
+    for (const auto& [name, source] :
+         {std::pair{"vtu_u32.ex_", c.uninstaller}, std::pair{"vtu_x32.ex_", c.copier}}) {
+      if (source.empty()) {
+        EXPECT_FALSE(fs::exists(p.out / name)) << name;
+      } else {
+        ASSERT_TRUE(fs::exists(p.out / name)) << name << "\n" << out;
+        EXPECT_EQ(test::ReadBytes(p.out / name), test::ReadBytes(source)) << name;
+      }
+    }
+  }
+}
+
 TEST(Distribution, ManifestListsFilesAndWritesTheOptionSections) {
   Product p;
   p.Add("prog.exe", ::setup::test::TextData(500, 1));

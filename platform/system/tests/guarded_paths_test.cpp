@@ -1,0 +1,96 @@
+#include "platform/system/guarded_paths.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "platform/system/system.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class GuardedPathsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "kit-guard-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+    outside_ = dir_ / "outside";
+    fs::create_directories(outside_);
+    system_ = System::create(dir_ / "root");
+    fs::create_directories(dir_ / "root/drive_c/app/sub");
+    std::ofstream(dir_ / "root/drive_c/app/a.exe") << "x";
+    // A link inside drive C: that leads out of the root, and a drive that does (as Wine's Z:).
+    fs::create_directory_symlink(outside_, dir_ / "root/drive_c/app/escape");
+    fs::create_directory_symlink(outside_, dir_ / "root/dosdevices/z:");
+    system_->registry().writeString(RootKey::LocalMachine,
+                                    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                                    "Common Documents", "C:\\Shared Docs");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_, outside_;
+  std::unique_ptr<System> system_;
+};
+
+TEST_F(GuardedPathsTest, SystemFoldersAndPathsOutsideTheRootAreRefused) {
+  struct Case {
+    std::string path;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {"C:\\app\\a.exe", true},
+      {"c:/APP/sub", true},
+      {"C:\\app\\sub\\..\\a.exe", true},
+      {"C:\\windows\\system32\\shared.dll", true},
+      {"C:\\users\\user\\Start Menu\\Programs\\Demo", true},
+      {"C:\\", false},
+      {"C:", false},
+      {"C:\\app\\..\\..", false},
+      {"C:\\..\\..\\..", false},
+      {"C:\\windows", false},
+      {"C:\\WINDOWS\\", false},
+      {"C:\\windows\\system32", false},
+      {"C:\\windows\\Fonts", false},
+      {"C:\\temp", false},
+      {"C:\\users", false},
+      {"C:\\users\\user", false},
+      {"C:\\users\\user\\Desktop", false},
+      {"C:\\users\\user\\Start Menu\\Programs", false},
+      {"C:\\users\\user\\Start Menu", false},
+      {"C:\\Shared Docs", false},
+      {"C:\\Program Files", false},
+      {"Z:\\etc\\passwd", false},
+      {"Z:\\", false},
+      {"C:\\app\\escape\\secret", false},
+      {"C:\\app\\escape\\..\\a.exe", true},
+      {"Q:\\x", false},
+      {"app\\a.exe", false},
+      {"\\app\\a.exe", false},
+      {"\\\\server\\share\\a", false},
+      {"C:\\app\\con", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    std::string why;
+    auto checked = CheckModifiablePath(*system_, c.path, &why);
+    EXPECT_EQ(checked.has_value(), c.allowed) << c.path << ": " << why;
+    if (checked) {
+      EXPECT_EQ(checked->host.string().rfind((fs::canonical(dir_) / "root/drive_c").string(), 0), 0u)
+          << c.path;
+    } else {
+      EXPECT_FALSE(why.empty()) << c.path;
+    }
+  }
+}
+
+TEST_F(GuardedPathsTest, ALinkNamedItselfIsTheLinkNotItsTarget) {
+  auto checked = CheckModifiablePath(*system_, "C:\\app\\escape");
+  ASSERT_TRUE(checked);
+  EXPECT_TRUE(fs::is_symlink(checked->host));
+}
+
+}  // namespace
+}  // namespace platform
