@@ -6,13 +6,13 @@
 #include "platform/fs/windows_path.h"
 #include "platform/text/ansi.h"
 
-#include <algorithm>
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
 
 namespace platform {
 namespace fs = std::filesystem;
@@ -23,7 +23,9 @@ FileKey keyOf(const struct stat& st) {
   return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
-bool statOf(const fs::path& p, struct stat& st) { return ::stat(p.c_str(), &st) == 0; }
+bool statOf(const fs::path& p, struct stat& st) {
+  return ::stat(p.c_str(), &st) == 0;
+}
 
 // Another process holds a record lock (fcntl or open-file-description) or an flock on the file.
 // The probe descriptor is closed again at once; this process holds no fcntl locks of its own,
@@ -49,7 +51,9 @@ bool lockedByOther(const fs::path& p) {
   return locked;
 }
 
-bool sharesWrite(Share s) { return s == Share::Write || s == Share::ReadWrite; }
+bool sharesWrite(Share s) {
+  return s == Share::Write || s == Share::ReadWrite;
+}
 
 // The last component of a Windows path as the caller spelled it (trailing dots and spaces dropped).
 std::optional<std::string> givenName(std::string_view winPath) {
@@ -101,6 +105,8 @@ std::optional<std::vector<DirEntry>> FileSystem::listDirectory(std::string_view 
     if (ansiToUtf8(name) != host || !winpath::isValidName(name) || name.back() == '.' || name.back() == ' ') {
       continue;
     }
+    // A link in a medium that leads out of it is no entry of the medium.
+    if (r->onMedium && !linksStayInside(r->driveRoot, it->path())) continue;
     struct stat st {};
     if (!statOf(it->path(), st)) continue;  // dangling link
     std::string child = r->win;
@@ -248,7 +254,8 @@ bool FileSystem::copyFile(std::string_view from, std::string_view to, bool failI
   if (!dstHost) return false;
   struct stat before {};
   bool existed = statOf(*dstHost, before);
-  File out = open(to, Access::Write, Share::None, failIfExists ? Disposition::CreateNew : Disposition::CreateAlways);
+  File out =
+      open(to, Access::Write, Share::None, failIfExists ? Disposition::CreateNew : Disposition::CreateAlways);
   if (!out) return false;
   std::vector<char> buf(64 * 1024);
   bool ok = true;
@@ -295,7 +302,9 @@ File FileSystem::open(std::string_view winPath, Access access, Share share, Disp
     if (lockedByOther(*h)) return {};
   }
   int flags = O_CLOEXEC | O_NOCTTY;
-  flags |= access == Access::Read ? (truncate ? O_RDWR : O_RDONLY) : access == Access::Write ? O_WRONLY : O_RDWR;
+  flags |= access == Access::Read    ? (truncate ? O_RDWR : O_RDONLY)
+           : access == Access::Write ? O_WRONLY
+                                     : O_RDWR;
   if (!existed) flags |= O_CREAT | O_EXCL;
   int fd = ::open(h->c_str(), flags, 0666);
   if (fd < 0) return {};

@@ -2,6 +2,7 @@
 #include "platform/fs/file_system.h"
 
 #include "platform/fs/file_system_internal.h"
+#include "platform/fs/media_drives.h"
 #include "platform/fs/share_table.h"
 #include "platform/fs/windows_path.h"
 #include "platform/text/ansi.h"
@@ -13,13 +14,25 @@
 namespace platform {
 namespace fs = std::filesystem;
 
-FileSystem::FileSystem(SystemRoot& root) : root_(root), shares_(std::make_shared<ShareTable>()) {}
+FileSystem::FileSystem(SystemRoot& root)
+    : root_(root),
+      shares_(std::make_shared<ShareTable>()),
+      media_(std::make_unique<MediaDrives>(root.hostDir())) {}
 FileSystem::~FileSystem() = default;
 
 std::optional<fs::path> FileSystem::driveTarget(char letter) const {
   if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
   if (letter < 'A' || letter > 'Z') return std::nullopt;
-  std::string name{static_cast<char>(letter - 'A' + 'a'), ':'};
+  const char lower = static_cast<char>(letter - 'A' + 'a');
+  switch (media_->owner(lower)) {
+    case MediaDrives::Owner::ThisRun:
+      return media_->target(lower);
+    case MediaDrives::Owner::OtherRun:
+      return std::nullopt;
+    case MediaDrives::Owner::Nobody:
+      break;
+  }
+  std::string name{lower, ':'};
   std::error_code ec;
   fs::path link = root_.dosDevicesDir() / name;
   fs::path target = fs::canonical(link, ec);
@@ -84,6 +97,7 @@ std::optional<FileSystem::Resolved> FileSystem::resolve(std::string_view winPath
     }
   } else {
     base = driveTarget(abs->drive);
+    r.onMedium = media_->owner(static_cast<char>(abs->drive | 0x20)) == MediaDrives::Owner::ThisRun;
   }
   if (!base) return std::nullopt;
   r.driveRoot = *base;
@@ -104,7 +118,31 @@ std::optional<FileSystem::Resolved> FileSystem::resolve(std::string_view winPath
     r.host /= ansiToUtf8(c);
   }
   r.win = abs->str();
+  if (r.onMedium && !linksStayInside(r.driveRoot, r.host)) return std::nullopt;
   return r;
+}
+
+bool linksStayInside(const fs::path& driveRoot, const fs::path& host) {
+  auto under = [&](const fs::path& p) {
+    auto rel = p.lexically_relative(driveRoot);
+    return !rel.empty() && *rel.begin() != "..";
+  };
+  fs::path real = driveRoot;
+  for (const auto& name : host.lexically_relative(driveRoot)) {
+    if (name == ".") continue;
+    fs::path next = real / name;
+    std::error_code ec;
+    auto st = fs::symlink_status(next, ec);
+    if (!fs::exists(st)) return true;  // nothing further exists, so no link either
+    if (!fs::is_symlink(st)) {
+      real = std::move(next);
+      continue;
+    }
+    fs::path target = fs::canonical(next, ec);
+    if (ec || !under(target)) return false;
+    real = std::move(target);
+  }
+  return true;
 }
 
 std::optional<fs::path> FileSystem::toHost(std::string_view winPath) const {
@@ -127,7 +165,9 @@ std::vector<char> FileSystem::drives() const {
   return out;
 }
 
-bool FileSystem::hasDrive(char letter) const { return driveTarget(letter).has_value(); }
+bool FileSystem::hasDrive(char letter) const {
+  return driveTarget(letter).has_value();
+}
 
 std::string FileSystem::volumeLabel(char letter) const {
   auto target = driveTarget(letter);
@@ -171,7 +211,8 @@ std::optional<std::string> FileSystem::toWindows(const fs::path& hostPath) const
     if (auto t = driveTarget(c)) {
       candidates.push_back({std::string{c, ':'}, *t});
       // The link itself holds the same files (ROOT/dosdevices/c:/windows).
-      candidates.push_back({std::string{c, ':'}, root_.dosDevicesDir() / std::string{static_cast<char>(c - 'A' + 'a'), ':'}});
+      candidates.push_back(
+          {std::string{c, ':'}, root_.dosDevicesDir() / std::string{static_cast<char>(c - 'A' + 'a'), ':'}});
     }
   }
   fs::path unc = root_.dosDevicesDir() / "unc";
@@ -222,20 +263,9 @@ std::string FileSystem::mapMedium(const fs::path& hostDir) {
   fs::path dir = fs::canonical(hostDir, ec);
   if (ec || !fs::is_directory(dir, ec)) return {};
   if (auto w = toWindows(dir)) return *w;
-  for (char c = 'd'; c <= 'y'; ++c) {
-    fs::path link = root_.dosDevicesDir() / std::string{c, ':'};
-    auto st = fs::symlink_status(link, ec);
-    if (fs::exists(st)) {
-      // A letter whose folder has gone (a medium of an earlier run) is free again.
-      if (!fs::is_symlink(st) || fs::exists(link, ec)) continue;
-      fs::remove(link, ec);
-      if (ec) continue;
-    }
-    fs::create_directory_symlink(dir, link, ec);
-    if (ec) return {};
-    return std::string{static_cast<char>(c - 'a' + 'A'), ':', '\\'};
-  }
-  return {};
+  auto letter = media_->map(dir);
+  if (!letter) return {};
+  return std::string{static_cast<char>(*letter - 'a' + 'A'), ':', '\\'};
 }
 
 bool FileSystem::setCurrentDirectory(std::string_view winPath) {

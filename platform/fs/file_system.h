@@ -15,8 +15,10 @@
 //   (CON, PRN, AUX, NUL, COM1-9, LPT1-9, CONIN$, CONOUT$, with or without an extension), embedded
 //   NUL, the characters < > " | ? * : and control characters inside names, components longer than
 //   255 bytes (in UTF-8), names of dots or spaces only, and paths longer than 32767 characters.
-// Symlinks that exist inside a drive are followed by the host, as Wine does; nothing in this class
-// creates one, except the drive links of mapMedium.
+// Symlinks that the root's owner put inside a drive are followed by the host, as Wine does. Inside
+// a medium (a drive of mapMedium) a symlink is followed only while it stays inside that medium:
+// a path through a link that leads out of it, dangles or loops is rejected. Nothing in this class
+// creates a symlink, except the drive links of mapMedium.
 //
 // Failures are reported by the return value (false, nothing, an empty string); nothing throws.
 #pragma once
@@ -57,7 +59,7 @@ struct DiskFreeSpace {
   std::uint32_t bytesPerSector = 0;
   std::uint32_t freeClusters = 0;
   std::uint32_t totalClusters = 0;
-  std::uint64_t freeBytes = 0;   // exact figures, not capped
+  std::uint64_t freeBytes = 0;  // exact figures, not capped
   std::uint64_t totalBytes = 0;
 };
 
@@ -74,6 +76,7 @@ struct DosDateTime {
 };
 
 class ShareTable;
+class MediaDrives;
 
 class FileSystem {
  public:
@@ -95,8 +98,10 @@ class FileSystem {
   std::optional<std::string> normalize(std::string_view winPath) const;
   // Maps a host folder as a drive of its own (the first free letter from D: on) unless a drive
   // already holds it; returns its Windows path ("D:\" for a new drive), empty when the folder does
-  // not exist or no letter is free. The drive link stays in the root; a letter whose folder has
-  // gone counts as free.
+  // not exist or no letter is free. The letter belongs to this object: other file systems over the
+  // root (in this process or another) do not see it, and its link is removed when this object is
+  // destroyed. A letter whose folder has gone counts as free, and so does one left behind by a
+  // run that has ended.
   std::string mapMedium(const std::filesystem::path& hostDir);
   // The drive letters present (upper-case, sorted).
   std::vector<char> drives() const;
@@ -182,6 +187,7 @@ class FileSystem {
 
   SystemRoot& root_;
   std::shared_ptr<ShareTable> shares_;
+  std::unique_ptr<MediaDrives> media_;
   std::string currentDir_ = "C:\\";
 };
 

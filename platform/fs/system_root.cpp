@@ -1,5 +1,6 @@
 #include "platform/fs/system_root.h"
 
+#include "platform/fs/host_file.h"
 #include "platform/text/ansi.h"
 
 #include <algorithm>
@@ -33,7 +34,9 @@ RootTemplate RootTemplate::nt4() {
   t.version = {WindowsPlatform::NT, 4, 0, 1381};
   return t;
 }
-RootTemplate RootTemplate::modernNt() { return RootTemplate{}; }
+RootTemplate RootTemplate::modernNt() {
+  return RootTemplate{};
+}
 
 namespace {
 
@@ -58,7 +61,13 @@ void makeDirs(const fs::path& p) {
 
 std::map<std::string, std::string> readIni(const fs::path& file) {
   std::map<std::string, std::string> values;
-  std::ifstream in(file, std::ios::binary);
+  std::optional<HostFileContents> read;
+  try {
+    read = readHostFile(file, 64 * 1024);  // a few lines of our own; anything larger is not ours
+  } catch (const std::system_error&) {
+  }
+  if (!read) return values;
+  std::istringstream in(read->bytes);
   std::string line;
   bool inSection = false;
   while (std::getline(in, line)) {
@@ -194,17 +203,11 @@ void SystemRoot::save() const {
       << "User=" << userName_ << "\n"
       << "WindowsDir=" << windowsDir_ << "\n"
       << "SystemDir=" << systemDir_ << "\n";
-  // Written beside and renamed, so a reader never sees half a file.
-  fs::path tmp = dir / "system.ini.new";
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    f << out.str();
-    f.close();
-    if (!f) throw SystemRootError("cannot write " + tmp.string());
+  try {
+    replaceHostFile(dir / "system.ini", out.str());
+  } catch (const std::system_error& e) {
+    throw SystemRootError(e.what());
   }
-  std::error_code ec;
-  fs::rename(tmp, dir / "system.ini", ec);
-  if (ec) throw SystemRootError("cannot write " + (dir / "system.ini").string() + ": " + ec.message());
 }
 
 void SystemRoot::setVersion(const WindowsVersion& v) {
@@ -212,8 +215,12 @@ void SystemRoot::setVersion(const WindowsVersion& v) {
   save();
 }
 
-std::string SystemRoot::fontsDir() const { return windowsDir_ + "\\Fonts"; }
-std::string SystemRoot::userProfileDir() const { return "C:\\users\\" + userName_; }
+std::string SystemRoot::fontsDir() const {
+  return windowsDir_ + "\\Fonts";
+}
+std::string SystemRoot::userProfileDir() const {
+  return "C:\\users\\" + userName_;
+}
 
 std::vector<ShellFolder> SystemRoot::userShellFolders() const {
   const std::string u = userProfileDir();

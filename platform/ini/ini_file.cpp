@@ -1,9 +1,5 @@
 #include "platform/ini/ini_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <charconv>
 #include <stdexcept>
@@ -12,12 +8,16 @@
 #include <unordered_set>
 #include <utility>
 
+#include "platform/fs/file_system.h"
+#include "platform/fs/host_file.h"
 #include "platform/text/ansi.h"
 
 namespace platform {
 namespace {
 
 constexpr std::size_t kMaxLine = 255;
+// Scripts and uninstall logs are far smaller; a larger file is no INI file of ours.
+constexpr std::size_t kMaxFileBytes = 64u << 20;
 constexpr char kEofChar = 26;
 
 struct NameHash : IgnoreCaseHash {
@@ -53,17 +53,18 @@ struct Section {
   }
 };
 
-std::system_error ioError(int err, const std::filesystem::path& file, const char* what) {
-  return std::system_error(err, std::generic_category(), std::string(what) + " " + file.string());
-}
-
 bool parseInteger(std::string_view s, std::int32_t& out) {
   if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
     std::string_view digits = s.substr(2);
-    if (digits.size() > 8) return false;
+    // Leading zeros carry no value: only the significant digits must fit in 32 bits.
+    const std::size_t firstSignificant = digits.find_first_not_of('0');
+    std::string_view significant = firstSignificant == std::string_view::npos
+                                       ? digits.substr(digits.size() - 1)
+                                       : digits.substr(firstSignificant);
+    if (significant.size() > 8) return false;
     std::uint32_t v = 0;
-    auto [p, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v, 16);
-    if (ec != std::errc() || p != digits.data() + digits.size()) return false;
+    auto [p, ec] = std::from_chars(significant.data(), significant.data() + significant.size(), v, 16);
+    if (ec != std::errc() || p != significant.data() + significant.size()) return false;
     out = static_cast<std::int32_t>(v);  // 0xFFFFFFFF reads as -1, as a 32-bit register would
     return true;
   }
@@ -161,27 +162,19 @@ IniFile::IniFile() : d_(std::make_unique<Data>()) {}
 
 IniFile::IniFile(std::filesystem::path file) : IniFile() {
   d_->file = std::move(file);
-  int fd = ::open(d_->file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return;  // a new file, created by the first save
-    throw ioError(errno, d_->file, "cannot open");
-  }
-  std::string text;
-  char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int err = errno;
-      ::close(fd);
-      throw ioError(err, d_->file, "cannot read");
-    }
-    if (n == 0) break;
-    text.append(buf, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  d_->parse(text);
+  // A missing file is a new one, created by the first save.
+  if (auto text = readHostFile(d_->file, kMaxFileBytes)) d_->parse(text->bytes);
 }
+
+IniFile::IniFile(const FileSystem& files, std::string_view winPath)
+    : IniFile([&] {
+        auto host = files.toHost(winPath);
+        if (!host) {
+          throw std::system_error(std::make_error_code(std::errc::no_such_file_or_directory),
+                                  "no such path " + std::string(winPath.substr(0, 260)));
+        }
+        return *host;
+      }()) {}
 
 IniFile IniFile::fromText(std::string_view bytes) {
   IniFile f;
@@ -346,35 +339,7 @@ std::string IniFile::toText() const {
 
 void IniFile::save() {
   if (d_->file.empty()) throw std::logic_error("IniFile::save: no file name");
-  const std::string text = toText();
-  std::filesystem::path tmp = d_->file;
-  tmp += ".tmp" + std::to_string(::getpid());
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) throw ioError(errno, d_->file, "cannot write");
-  struct stat old {};
-  if (::stat(d_->file.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);  // the file keeps its mode
-  std::size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      int err = n < 0 ? errno : EIO;
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      throw ioError(err, d_->file, "cannot write");
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    int err = errno;
-    ::unlink(tmp.c_str());
-    throw ioError(err, d_->file, "cannot write");
-  }
-  if (::rename(tmp.c_str(), d_->file.c_str()) != 0) {
-    int err = errno;
-    ::unlink(tmp.c_str());
-    throw ioError(err, d_->file, "cannot replace");
-  }
+  replaceHostFile(d_->file, toText());
   // Written lines are now what the file holds; later saves keep producing the same bytes.
   for (auto& s : d_->sections) {
     if (s.rawHeader.empty()) s.rawHeader = "[" + s.name + "]";

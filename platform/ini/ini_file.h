@@ -30,11 +30,18 @@
 
 namespace platform {
 
+class FileSystem;
+
 class IniFile {
  public:
   // Opens `file`. An existing file is loaded; a missing one gives an empty INI that save()
-  // creates. Throws std::system_error when the file exists but cannot be read.
+  // creates. Throws std::system_error when the file exists but cannot be read, is no regular file
+  // or is larger than 64 MiB.
   explicit IniFile(std::filesystem::path file);
+  // Opens the file at a Windows path of `files` (mapped once: the file is read and saved where the
+  // path leads now). Throws like the above, and std::system_error (no such file or directory)
+  // when the file system rejects the path.
+  IniFile(const FileSystem& files, std::string_view winPath);
   // An INI parsed from bytes in memory, bound to no file (save() then throws std::logic_error
   // unless setFileName() gave it one).
   static IniFile fromText(std::string_view bytes);
@@ -53,8 +60,9 @@ class IniFile {
   // --- reading -----------------------------------------------------------------------------
   // The value, or `def` when the section or key is missing.
   std::string readString(std::string_view section, std::string_view key, std::string_view def) const;
-  // Decimal, or hexadecimal after "0x"/"0X"; an optional leading '-' for both. Empty, non-numeric
-  // or out-of-range (32-bit) text gives `def`.
+  // Decimal with an optional leading '-' or '+', or hexadecimal after "0x"/"0X" (no sign; up to
+  // eight significant digits, leading zeros aside, and 0x80000000 and above read as negative, as
+  // a 32-bit register holds them). Empty, non-numeric or out-of-range (32-bit) text gives `def`.
   std::int32_t readInteger(std::string_view section, std::string_view key, std::int32_t def) const;
   // Read as an integer with default 1/0: 0 is false, any other number true, words give `def`.
   bool readBool(std::string_view section, std::string_view key, bool def) const;
@@ -83,7 +91,8 @@ class IniFile {
 
   // The file's bytes as save() writes them.
   std::string toText() const;
-  // Writes the file (through a temporary file beside it, then rename). Throws std::system_error.
+  // Writes the file (through a synced temporary file beside it, then rename). Throws
+  // std::system_error.
   void save();
   // Saves when modified, then stops the destructor from saving again. Throws like save().
   void close();

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/registry/wide_text.h"
+#include "platform/registry/value_text.h"
+#include "platform/text/utf16.h"
 
 namespace platform::reghive {
 namespace {
@@ -22,6 +23,11 @@ bool isHex(char c) {
 }
 int hexVal(char c) {
   return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+}
+
+// Hive files use Wine's escapes throughout: value names, string data, key paths.
+std::optional<std::pair<std::u16string, std::size_t>> unescape(std::string_view src, char end) {
+  return regvalue::unescape(src, end, regvalue::Escapes::Wine);
 }
 
 std::string_view skipSpaces(std::string_view s) {
@@ -66,7 +72,7 @@ std::string dumpValue(const Value& v) {
   std::string out;
   std::size_t count;
   if (!v.name.empty()) {
-    out = "\"" + dumpEscaped(v.name, '"', '"') + "\"=";
+    out = "\"" + regvalue::escapeWine(v.name, '"', '"') + "\"=";
   } else {
     out = "@=";
   }
@@ -80,9 +86,9 @@ std::string dumpValue(const Value& v) {
       std::snprintf(buf, sizeof buf, "str(%x):", t);
       out += buf;
     }
-    std::u16string w = regtext::fromLeBytes(d);
+    std::u16string w = utf16::fromLeBytes(d);
     w.pop_back();  // the terminating NUL is implied
-    out += "\"" + dumpEscaped(w, '"', '"') + "\"";
+    out += "\"" + regvalue::escapeWine(w, '"', '"') + "\"";
     return out;
   }
   if (t == regtype::Dword && d.size() == 4) {
@@ -118,7 +124,7 @@ std::string dumpValue(const Value& v) {
 std::string dumpPath(const Key& key) {
   if (!key.parent) return "";
   std::string parent = dumpPath(*key.parent);
-  std::string me = dumpEscaped(key.name, '[', ']');
+  std::string me = regvalue::escapeWine(key.name, '[', ']');
   return parent.empty() ? me : parent + "\\\\" + me;
 }
 
@@ -140,33 +146,9 @@ std::optional<Tag> dataTag(std::string_view s) {
   if (s.starts_with("str:\"")) return Tag{regtype::Sz, Form::String, 5};
   if (s.starts_with("str(2):\"")) return Tag{regtype::ExpandSz, Form::String, 8};
   if (s.starts_with("str(7):\"")) return Tag{regtype::MultiSz, Form::String, 8};
-  if (s.starts_with("hex:")) return Tag{regtype::Binary, Form::Hex, 4};
   if (s.starts_with("dword:")) return Tag{regtype::Dword, Form::Dword, 6};
-  if (s.starts_with("hex(")) {
-    std::size_t i = 4;
-    std::uint64_t type = 0;
-    while (i < s.size() && isHex(s[i]) && i < 12) type = type * 16 + hexVal(s[i++]);
-    if (i == 4 || s.substr(i, 2) != "):" || type > 0xFFFFFFFFull) return std::nullopt;
-    return Tag{static_cast<std::uint32_t>(type), Form::Hex, i + 2};
-  }
+  if (auto hex = regvalue::hexTag(s)) return Tag{hex->first, Form::Hex, hex->second};
   return std::nullopt;
-}
-
-// Comma-separated hex bytes; returns false on a byte above 0xff. `s` is advanced.
-bool parseHexBytes(std::string_view& s, std::string& out) {
-  while (!s.empty() && isHex(s.front())) {
-    unsigned v = 0;
-    while (!s.empty() && isHex(s.front())) {
-      v = v * 16 + hexVal(s.front());
-      if (v > 0xff) return false;
-      s.remove_prefix(1);
-    }
-    out += static_cast<char>(v);
-    s = skipSpaces(s);
-    if (!s.empty() && s.front() == ',') s.remove_prefix(1);
-    s = skipSpaces(s);
-  }
-  return true;
 }
 
 // Parses the value starting at lines[i] (already trimmed at the front into `first`);
@@ -178,7 +160,7 @@ std::optional<Value> parseValue(const std::vector<std::string_view>& lines, std:
   if (s.front() == '@') {
     s.remove_prefix(1);
   } else {
-    auto name = parseEscaped(s.substr(1), '"');
+    auto name = unescape(s.substr(1), '"');
     if (!name) return std::nullopt;
     v.name = std::move(name->first);
     s.remove_prefix(1 + name->second);
@@ -193,27 +175,22 @@ std::optional<Value> parseValue(const std::vector<std::string_view>& lines, std:
   std::size_t last = i;
   switch (tag->form) {
     case Form::String: {
-      auto str = parseEscaped(s, '"');
+      auto str = unescape(s, '"');
       if (!str) return std::nullopt;
-      v.data.data = regtext::toLeBytes(str->first) + std::string(2, '\0');
+      v.data.data = utf16::toLeBytes(str->first) + std::string(2, '\0');
       break;
     }
     case Form::Dword: {
-      std::uint64_t x = 0;
-      std::size_t k = 0;
-      while (k < s.size() && isHex(s[k])) {
-        x = x * 16 + hexVal(s[k++]);
-        if (x > 0xFFFFFFFFull) x = 0xFFFFFFFFull;
-      }
-      if (k == 0) return std::nullopt;
-      std::uint32_t d = static_cast<std::uint32_t>(x);
+      const regvalue::HexNumber x = regvalue::hexNumber(s);  // more than eight digits saturate
+      if (x.digits == 0) return std::nullopt;
+      const std::uint32_t d = x.value;
       v.data.data = std::string{static_cast<char>(d & 0xFF), static_cast<char>((d >> 8) & 0xFF),
                                 static_cast<char>((d >> 16) & 0xFF), static_cast<char>(d >> 24)};
       break;
     }
     case Form::Hex: {
       for (;;) {
-        if (!parseHexBytes(s, v.data.data)) return std::nullopt;
+        if (!regvalue::hexBytes(s, v.data.data, std::string_view::npos)) return std::nullopt;
         s = skipSpaces(s);
         if (s.empty()) break;
         // The backslash must end the line, and the data goes on in a line of its own: anything
@@ -239,10 +216,10 @@ Key* addChild(Key& parent, std::u16string name, bool sorted) {
   key->name = std::move(name);
   key->parent = &parent;
   Key* raw = key.get();
-  parent.index.emplace(regtext::fold(raw->name), raw);
+  parent.index.emplace(utf16::fold(raw->name), raw);
   if (sorted) {
     auto it = std::find_if(parent.children.begin(), parent.children.end(),
-                           [&](const auto& c) { return regtext::compareFolded(c->name, raw->name) > 0; });
+                           [&](const auto& c) { return utf16::compareFolded(c->name, raw->name) > 0; });
     parent.children.insert(it, std::move(key));
   } else {
     parent.children.push_back(std::move(key));
@@ -255,6 +232,11 @@ bool emitted(const Key& k) {
   if (k.fromFile || !k.entries.empty() || k.children.empty()) return true;
   return std::any_of(k.options.begin(), k.options.end(),
                      [](const std::string& o) { return !o.starts_with("#time="); });
+}
+
+bool endsInBackslash(std::string_view line) {
+  while (!line.empty() && isSpace(line.back())) line.remove_suffix(1);
+  return !line.empty() && line.back() == '\\';
 }
 
 void serializeKey(const Key& k, std::string& out) {
@@ -274,7 +256,13 @@ void serializeKey(const Key& k, std::string& out) {
         if (!o.starts_with("#time=")) out.append(o).append("\n");
       }
     }
+    bool openEnd = false;
     for (const auto& e : k.entries) {
+      // A kept line that ends in a backslash is a value that could not be read; a blank line
+      // keeps whatever follows it from reading as its continuation, as it did not in the file
+      // (blank lines, options or another block of this key stood between).
+      if (openEnd) out += '\n';
+      openEnd = !e.isValue && endsInBackslash(e.line);
       if (!e.isValue) {
         out.append(e.line).append("\n");
       } else if (!e.value.raw.empty()) {
@@ -298,125 +286,14 @@ std::int64_t unixFromFileTime(std::uint64_t ticks) {
   return static_cast<std::int64_t>(ticks / kTicksPerSecond) - kSeconds1601To1970;
 }
 
-std::optional<std::pair<std::u16string, std::size_t>> parseEscaped(std::string_view src, char end) {
-  std::u16string out;
-  std::string pending;  // plain bytes, decoded together so UTF-8 sequences stay whole
-  auto flush = [&] {
-    out += regtext::fromUtf8Lenient(pending);
-    pending.clear();
-  };
-  std::size_t i = 0;
-  while (i < src.size() && src[i] != end) {
-    if (src[i] != '\\') {
-      pending += src[i++];
-      continue;
-    }
-    flush();
-    if (++i >= src.size()) return std::nullopt;
-    char c = src[i];
-    switch (c) {
-      case 'a':
-        out += u'\a';
-        ++i;
-        break;
-      case 'b':
-        out += u'\b';
-        ++i;
-        break;
-      case 'e':
-        out += u'\x1b';
-        ++i;
-        break;
-      case 'f':
-        out += u'\f';
-        ++i;
-        break;
-      case 'n':
-        out += u'\n';
-        ++i;
-        break;
-      case 'r':
-        out += u'\r';
-        ++i;
-        break;
-      case 't':
-        out += u'\t';
-        ++i;
-        break;
-      case 'v':
-        out += u'\v';
-        ++i;
-        break;
-      case 'x': {
-        ++i;
-        if (i >= src.size() || !isHex(src[i])) {
-          out += u'x';
-          break;
-        }
-        unsigned v = 0;
-        for (int k = 0; k < 4 && i < src.size() && isHex(src[i]); ++k) v = v * 16 + hexVal(src[i++]);
-        out += static_cast<char16_t>(v);
-        break;
-      }
-      case '0':
-      case '1':
-      case '2':
-      case '3':
-      case '4':
-      case '5':
-      case '6':
-      case '7': {
-        unsigned v = 0;
-        for (int k = 0; k < 3 && i < src.size() && src[i] >= '0' && src[i] <= '7'; ++k)
-          v = v * 8 + (src[i++] - '0');
-        out += static_cast<char16_t>(v);
-        break;
-      }
-      default:
-        pending += src[i++];  // the character itself (\\, \", \[ ...)
-        break;
-    }
-  }
-  flush();
-  if (i >= src.size()) return std::nullopt;
-  return std::make_pair(std::move(out), i + 1);
-}
-
-std::string dumpEscaped(std::u16string_view s, char quote1, char quote2) {
-  static const char escapes[33] = ".......abtnvfr.............e....";
-  std::string out;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    char16_t c = s[i];
-    char buf[16];
-    if (c > 127) {
-      bool hexNext = i + 1 < s.size() && s[i + 1] < 128 && isHex(static_cast<char>(s[i + 1]));
-      std::snprintf(buf, sizeof buf, hexNext ? "\\x%04x" : "\\x%x", static_cast<unsigned>(c));
-      out += buf;
-    } else if (c < 32) {
-      if (escapes[c] != '.') {
-        out += '\\';
-        out += escapes[c];
-      } else {
-        bool octNext = i + 1 < s.size() && s[i + 1] >= '0' && s[i + 1] <= '7';
-        std::snprintf(buf, sizeof buf, octNext ? "\\%03o" : "\\%o", static_cast<unsigned>(c));
-        out += buf;
-      }
-    } else {
-      if (c == '\\' || c == quote1 || c == quote2) out += '\\';
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
-
 Key* Key::child(std::u16string_view n) const {
-  auto it = index.find(regtext::fold(n));
+  auto it = index.find(utf16::fold(n));
   return it == index.end() ? nullptr : it->second;
 }
 
 Value* Key::findValue(std::u16string_view n) {
   for (auto& e : entries) {
-    if (e.isValue && regtext::equalFolded(e.value.name, n)) return &e.value;
+    if (e.isValue && utf16::equalFolded(e.value.name, n)) return &e.value;
   }
   return nullptr;
 }
@@ -438,7 +315,7 @@ Hive::~Hive() = default;
 
 std::vector<std::string> Hive::defaultPreamble(std::u16string_view base) {
   std::string rel;
-  for (const auto& c : splitPath(base)) rel += "\\\\" + dumpEscaped(c, '[', ']');
+  for (const auto& c : splitPath(base)) rel += "\\\\" + regvalue::escapeWine(c, '[', ']');
   return {std::string(kHeaderLine), std::string(kRelativeTo) + rel, "", "#arch=win32"};
 }
 
@@ -446,11 +323,11 @@ WPath Hive::base() const {
   for (const auto& line : preamble_) {
     if (!line.starts_with(kRelativeTo)) continue;
     std::string rest = line.substr(kRelativeTo.size());
-    auto parsed = parseEscaped(rest + '\n', '\n');
+    auto parsed = unescape(rest + '\n', '\n');
     if (!parsed) continue;
     // Wine 8 writes "REGISTRY\\Machine", earlier versions "\\Machine".
     WPath b = splitPath(parsed->first);
-    if (!b.empty() && regtext::equalFolded(b.front(), u"REGISTRY")) b.erase(b.begin());
+    if (!b.empty() && utf16::equalFolded(b.front(), u"REGISTRY")) b.erase(b.begin());
     return b;
   }
   return {};
@@ -483,7 +360,7 @@ Hive Hive::parse(std::string_view text) {
     };
     switch (p.front()) {
       case '[': {
-        auto path = parseEscaped(p.substr(1), ']');
+        auto path = unescape(p.substr(1), ']');
         if (!path) {
           keep();
           break;
@@ -583,11 +460,11 @@ Key* Hive::resolve(const WPath& path, bool create, bool followLast, std::uint64_
     const Value* target = k->findValue(u"SymbolicLinkValue");
     if (!target || target->data.type != regtype::Link) continue;
     // "\Registry\<base>\rest" names a key of this hive; other targets are not followed.
-    WPath t = splitPath(regtext::fromLeBytes(target->data.data));
+    WPath t = splitPath(utf16::fromLeBytes(target->data.data));
     WPath b = base();
-    if (t.size() < b.size() + 1 || !regtext::equalFolded(t[0], u"Registry")) continue;
+    if (t.size() < b.size() + 1 || !utf16::equalFolded(t[0], u"Registry")) continue;
     bool inside = true;
-    for (std::size_t j = 0; j < b.size(); ++j) inside = inside && regtext::equalFolded(t[j + 1], b[j]);
+    for (std::size_t j = 0; j < b.size(); ++j) inside = inside && utf16::equalFolded(t[j + 1], b[j]);
     if (!inside) continue;
     WPath rest(t.begin() + 1 + static_cast<std::ptrdiff_t>(b.size()), t.end());
     if (!rest.empty() && !rest.back().empty() && rest.back().back() == u'\0') rest.back().pop_back();
@@ -610,7 +487,7 @@ bool Hive::remove(const WPath& path, std::uint64_t now) {
   Key* k = resolve(path, false, false, now, 0);
   if (!k || !k->parent) return false;
   Key* parent = k->parent;
-  parent->index.erase(regtext::fold(k->name));
+  parent->index.erase(utf16::fold(k->name));
   std::erase_if(parent->children, [&](const auto& c) { return c.get() == k; });
   touch(*parent, now);
   return true;
@@ -627,7 +504,7 @@ void Hive::setValue(Key& key, std::u16string_view name, const RegistryValue& val
     e.value.name = std::u16string(name);
     e.value.data = value;
     auto it = std::find_if(key.entries.begin(), key.entries.end(), [&](const Entry& x) {
-      return x.isValue && regtext::compareFolded(x.value.name, name) > 0;
+      return x.isValue && utf16::compareFolded(x.value.name, name) > 0;
     });
     key.entries.insert(it, std::move(e));
   }
@@ -635,9 +512,8 @@ void Hive::setValue(Key& key, std::u16string_view name, const RegistryValue& val
 }
 
 bool Hive::deleteValue(Key& key, std::u16string_view name, std::uint64_t now) {
-  auto it = std::find_if(key.entries.begin(), key.entries.end(), [&](const Entry& x) {
-    return x.isValue && regtext::equalFolded(x.value.name, name);
-  });
+  auto it = std::find_if(key.entries.begin(), key.entries.end(),
+                         [&](const Entry& x) { return x.isValue && utf16::equalFolded(x.value.name, name); });
   if (it == key.entries.end()) return false;
   key.entries.erase(it);
   touch(key, now);

@@ -92,9 +92,4 @@ class Hive {
   Key* resolve(const WPath& path, bool create, bool followLast, std::uint64_t now, int depth) const;
 };
 
-// Wine's string escapes: parse up to the unescaped `end` character (returns the text and the
-// bytes consumed including `end`), and write with backslashes before "\\" and `quote1/2`.
-std::optional<std::pair<std::u16string, std::size_t>> parseEscaped(std::string_view src, char end);
-std::string dumpEscaped(std::u16string_view s, char quote1, char quote2);
-
 }  // namespace platform::reghive

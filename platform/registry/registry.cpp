@@ -10,9 +10,10 @@
 #include <system_error>
 
 #include "platform/clock/clock.h"
+#include "platform/fs/host_file.h"
 #include "platform/registry/hive.h"
-#include "platform/registry/wide_text.h"
 #include "platform/text/ansi.h"
+#include "platform/text/utf16.h"
 
 namespace platform {
 
@@ -90,12 +91,12 @@ std::optional<RootKey> rootFromName(std::string_view name) {
 // --- values --------------------------------------------------------------------------------------
 
 RegistryValue RegistryValue::fromString(std::string_view ansi, std::uint32_t type) {
-  return {type, regtext::toLeBytes(regtext::fromAnsi(ansi)) + std::string(2, '\0')};
+  return {type, utf16::toLeBytes(utf16::fromAnsi(ansi)) + std::string(2, '\0')};
 }
 
 RegistryValue RegistryValue::fromMultiString(const std::vector<std::string>& ansi) {
   std::string data;
-  for (const auto& s : ansi) data += regtext::toLeBytes(regtext::fromAnsi(s)) + std::string(2, '\0');
+  for (const auto& s : ansi) data += utf16::toLeBytes(utf16::fromAnsi(s)) + std::string(2, '\0');
   data += std::string(2, '\0');
   return {regtype::MultiSz, data};
 }
@@ -111,10 +112,10 @@ RegistryValue RegistryValue::fromBinary(std::string_view bytes, std::uint32_t ty
 
 std::optional<std::string> RegistryValue::asString() const {
   if (type != regtype::Sz && type != regtype::ExpandSz) return std::nullopt;
-  std::u16string w = regtext::fromLeBytes(data);
+  std::u16string w = utf16::fromLeBytes(data);
   // Text ends at the first NUL, as programs reading it see it.
   if (auto nul = w.find(u'\0'); nul != std::u16string::npos) w.resize(nul);
-  return regtext::toAnsi(w);
+  return utf16::toAnsi(w);
 }
 
 std::optional<std::uint32_t> RegistryValue::asDword() const {
@@ -128,13 +129,13 @@ std::optional<std::uint32_t> RegistryValue::asDword() const {
 std::optional<std::vector<std::string>> RegistryValue::asMultiString() const {
   if (type != regtype::MultiSz) return std::nullopt;
   std::vector<std::string> out;
-  std::u16string w = regtext::fromLeBytes(data);
+  std::u16string w = utf16::fromLeBytes(data);
   std::size_t pos = 0;
   while (pos < w.size()) {
     std::size_t end = w.find(u'\0', pos);
     if (end == pos) break;  // the empty string that ends the list
     if (end == std::u16string::npos) end = w.size();
-    out.push_back(regtext::toAnsi(std::u16string_view(w).substr(pos, end - pos)));
+    out.push_back(utf16::toAnsi(std::u16string_view(w).substr(pos, end - pos)));
     pos = end + 1;
   }
   return out;
@@ -172,40 +173,15 @@ FileId currentId(const std::filesystem::path& file) {
   return idOf(st);
 }
 
+// Wine's hives of a prefix with much installed stay far below this.
+constexpr std::size_t kMaxHiveBytes = 256u << 20;
+
 std::optional<std::string> readWhole(const std::filesystem::path& file, FileId& id) {
   id = {};
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return std::nullopt;
-    throw ioError(errno, file, "cannot open");
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) == 0) id = idOf(st);
-  std::string text;
-  char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int err = errno;
-      ::close(fd);
-      throw ioError(err, file, "cannot read");
-    }
-    if (n == 0) break;
-    text.append(buf, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return text;
-}
-
-void writeAll(int fd, const std::string& text, const std::filesystem::path& file) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw ioError(n < 0 ? errno : EIO, file, "cannot write");
-    done += static_cast<std::size_t>(n);
-  }
+  auto read = readHostFile(file, kMaxHiveBytes);
+  if (!read) return std::nullopt;
+  id = idOf(read->info);
+  return std::move(read->bytes);
 }
 
 WPath splitApiPath(std::string_view path) {
@@ -214,7 +190,7 @@ WPath splitApiPath(std::string_view path) {
   while (pos <= path.size()) {
     std::size_t end = path.find('\\', pos);
     if (end == std::string_view::npos) end = path.size();
-    if (end > pos) out.push_back(regtext::fromAnsi(path.substr(pos, end - pos)));
+    if (end > pos) out.push_back(utf16::fromAnsi(path.substr(pos, end - pos)));
     pos = end + 1;
   }
   return out;
@@ -334,9 +310,9 @@ struct Registry::Impl {
         return Place{&dyn, p};
       case RootKey::Users: {
         if (p.empty()) return std::nullopt;
-        Slot* s = regtext::equalFolded(p[0], u".Default") ? &userDefault
-                  : regtext::equalFolded(p[0], userSid)   ? &user
-                                                          : nullptr;
+        Slot* s = utf16::equalFolded(p[0], u".Default") ? &userDefault
+                  : utf16::equalFolded(p[0], userSid)   ? &user
+                                                        : nullptr;
         if (!s) return std::nullopt;
         p.erase(p.begin());
         return Place{s, p};
@@ -366,42 +342,13 @@ struct Registry::Impl {
       for (const auto& c : s.pending) apply(*fresh, c);
     }
     Hive& result = fresh ? *fresh : s.hive;
-    const std::string text = result.serialize();
-    std::filesystem::path tmp = s.file;
-    tmp += ".tmp";  // one writer at a time holds the lock, so one name serves
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) throw ioError(errno, tmp, "cannot create");
-    struct stat old {};
-    if (::stat(s.file.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);  // the hive keeps its mode
-    try {
-      writeAll(fd, text, tmp);
-      if (::fsync(fd) != 0) throw ioError(errno, tmp, "cannot sync");
-    } catch (...) {
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      throw;
-    }
-    struct stat written {};
-    FileId writtenId = ::fstat(fd, &written) == 0 ? idOf(written) : FileId{};
-    if (::close(fd) != 0) {
-      int err = errno;
-      ::unlink(tmp.c_str());
-      throw ioError(err, tmp, "cannot write");
-    }
-    if (options.beforeRename) options.beforeRename(s.file, tmp);
-    if (::rename(tmp.c_str(), s.file.c_str()) != 0) {
-      int err = errno;
-      ::unlink(tmp.c_str());
-      throw ioError(err, s.file, "cannot replace");
-    }
-    std::filesystem::path dir = s.file.parent_path();
-    int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-      ::fsync(dfd);
-      ::close(dfd);
-    }
+    ReplaceOptions replace;
+    replace.tempSuffix = ".tmp";  // one writer at a time holds the lock, so one name serves
+    replace.beforeRename = options.beforeRename;
+    // Rename keeps the inode, size and time of the file written.
+    const FileId writtenId = idOf(replaceHostFile(s.file, result.serialize(), replace));
     if (fresh) s.hive = std::move(*fresh);
-    s.seen = writtenId;  // rename keeps the inode, size and time of the file written
+    s.seen = writtenId;
     s.pending.clear();
   }
 };
@@ -423,7 +370,7 @@ Registry::Registry(std::filesystem::path rootFolder, RegistryOptions options)
   m.user.base = u"\\User\\" + std::u16string(kDefaultUserSid);
   m.load(m.user);
   WPath b = m.user.hive.base();
-  if (b.size() == 2 && regtext::equalFolded(b[0], u"User")) m.userSid = b[1];
+  if (b.size() == 2 && utf16::equalFolded(b[0], u"User")) m.userSid = b[1];
   m.user.base = u"\\User\\" + m.userSid;
   m.load(m.dyn);
 }
@@ -470,11 +417,11 @@ std::vector<std::string> Registry::subkeyNames(RootKey root, std::string_view pa
   std::vector<std::string> out;
   if (root == RootKey::Users && splitApiPath(path).empty()) {
     out.push_back(".Default");
-    out.push_back(regtext::toAnsi(impl_->userSid));
+    out.push_back(utf16::toAnsi(impl_->userSid));
     return out;
   }
   if (const Key* k = impl_->findKey(root, path)) {
-    for (const auto& c : k->children) out.push_back(regtext::toAnsi(c->name));
+    for (const auto& c : k->children) out.push_back(utf16::toAnsi(c->name));
   }
   return out;
 }
@@ -483,7 +430,7 @@ std::vector<std::string> Registry::valueNames(RootKey root, std::string_view pat
   std::vector<std::string> out;
   if (const Key* k = impl_->findKey(root, path)) {
     for (const auto& e : k->entries) {
-      if (e.isValue) out.push_back(regtext::toAnsi(e.value.name));
+      if (e.isValue) out.push_back(utf16::toAnsi(e.value.name));
     }
   }
   return out;
@@ -493,7 +440,7 @@ std::optional<RegistryValue> Registry::readValue(RootKey root, std::string_view 
                                                  std::string_view name) const {
   const Key* k = impl_->findKey(root, path);
   if (!k) return std::nullopt;
-  const reghive::Value* v = k->findValue(regtext::fromAnsi(name));
+  const reghive::Value* v = k->findValue(utf16::fromAnsi(name));
   if (!v) return std::nullopt;
   return v->data;
 }
@@ -517,7 +464,7 @@ bool Registry::writeValue(RootKey root, std::string_view path, std::string_view 
   std::uint64_t when = impl_->now();
   Key* k = pl->slot->hive.create(pl->path, when);
   if (!k) return false;
-  std::u16string wname = regtext::fromAnsi(name);
+  std::u16string wname = utf16::fromAnsi(name);
   Hive::setValue(*k, wname, value, when);
   impl_->record(*pl->slot, {Change::SetValue, pl->path, wname, value, when});
   return true;
@@ -536,7 +483,7 @@ bool Registry::deleteValue(RootKey root, std::string_view path, std::string_view
   auto pl = impl_->place(root, path);
   if (!pl) return false;
   Key* k = pl->slot->hive.find(pl->path);
-  std::u16string wname = regtext::fromAnsi(name);
+  std::u16string wname = utf16::fromAnsi(name);
   std::uint64_t when = impl_->now();
   if (!k || !Hive::deleteValue(*k, wname, when)) return false;
   impl_->record(*pl->slot, {Change::DeleteValue, pl->path, wname, {}, when});

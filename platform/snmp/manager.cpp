@@ -113,7 +113,10 @@ void Manager::send() {
     } catch (const NetError& e) {
       throw Error(kManagerSource, std::string("Receive failed: ") + e.what());
     }
-    if (datagram) {
+    // A unicast exchange hears only the host and port it asked: an answer from anywhere else
+    // is a forgery (or a stray), whatever request id it carries.
+    const bool fromAsked = datagram && datagram->from == Endpoint{destination, port};
+    if (datagram && (broadcast || fromAsked)) {
       auto answer = ber::tryDecodeMessage(datagram->data);
       if (answer && answer->version == 0 && answer->pdu.type == ber::PduType::GetResponse) {
         message_.assignFrom(*answer);

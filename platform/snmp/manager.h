@@ -5,6 +5,7 @@
 //   unicast   : at the first GetResponse from the remote host whose request id is the one
 //               sent, or at the timeout. Other responses from that host arriving meanwhile
 //               (late answers to earlier requests) are delivered as well but do not end it.
+//               Datagrams from any other address or port are dropped unread.
 //   broadcast : (remote host 255.255.255.255, or the settings' broadcast address) at the
 //               timeout; every response from any agent is delivered.
 // Each delivered answer replaces the message's content, sets the remote host to the answering

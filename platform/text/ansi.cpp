@@ -9,10 +9,10 @@ namespace platform {
 namespace {
 
 // Code points of 0x80..0x9F in code page 1252; 0 marks the five unassigned bytes.
-constexpr std::array<char32_t, 32> kHigh = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr std::array<char32_t, 32> kHigh = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                            0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                            0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                            0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 char32_t decodeAnsi(unsigned char c) {
   if (c >= 0x80 && c < 0xA0) {
@@ -32,6 +32,13 @@ char encodeAnsi(char32_t cp) {
 }
 
 }  // namespace
+
+char32_t ansiToCodePoint(char c) {
+  return decodeAnsi(static_cast<unsigned char>(c));
+}
+char codePointToAnsi(char32_t codePoint) {
+  return encodeAnsi(codePoint);
+}
 
 std::string ansiToUtf8(std::string_view ansi) {
   std::string out;

@@ -7,6 +7,12 @@
 
 namespace platform {
 
+// One character: the Unicode code point of an ANSI byte (the five bytes 1252 leaves unassigned
+// stand for the C1 controls of the same value, as on Windows), and the byte of a code point ('?'
+// for one outside the code page).
+char32_t ansiToCodePoint(char c);
+char codePointToAnsi(char32_t codePoint);
+
 std::string ansiToUtf8(std::string_view ansi);
 // Characters outside code page 1252 become '?'; malformed UTF-8 bytes are taken as Latin-1.
 std::string utf8ToAnsi(std::string_view utf8);

@@ -22,10 +22,8 @@ std::string numbered(std::string_view letter, int i) {
 // handed to the reader or the file cannot be read.
 std::optional<platform::IniFile> openReader(const platform::FileSystem& fs, std::string_view winPath) {
   if (winPath.size() > kMaxReaderPath) return std::nullopt;
-  std::optional<std::filesystem::path> host = fs.toHost(winPath);
-  if (!host) return std::nullopt;
   try {
-    platform::IniFile file(*host);
+    platform::IniFile file(fs, winPath);
     file.setAutoSave(false);
     return file;
   } catch (const std::exception&) {
@@ -106,10 +104,8 @@ LoadingOutcome RunLoadingWork(SetupContext& context, std::string_view programFil
 
   const std::string scriptPath = s.exeDir + "setup.inf";
   if (scriptPath.size() > kMaxReaderPath || !context.fs().isFile(scriptPath)) return {};
-  std::optional<std::filesystem::path> host = context.fs().toHost(scriptPath);
-  if (!host) return {};
-  auto script = std::make_unique<platform::IniFile>(*host);  // throws when unreadable
-  script->setAutoSave(false);                                // the installer never writes it
+  auto script = std::make_unique<platform::IniFile>(context.fs(), scriptPath);  // throws when unreadable
+  script->setAutoSave(false);  // the installer never writes it
   s.script = std::move(script);
 
   s.windowsDir = StripTrailingBackslash(context.root().windowsDir());

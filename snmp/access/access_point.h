@@ -136,6 +136,10 @@ class CAccessPoint {
                       const std::function<void()>& finalStep = {});
   // The frame of the MAC exchanges: one request, a second attempt when not confirmed.
   bool RunMacExchange(int timeoutMs, bool withCursor, const Binding& binding, Handler handler);
+  // Shared answer handling of the handlers (access_point.cpp).
+  void HandleAnswer(const char* failureText, const std::function<void(const platform::snmp::Message&)>& read);
+  void RejectErrorStatus(const char* failureText);
+  void ConfirmMacAnswer(const std::function<bool(const platform::snmp::Message&)>& confirms);
   void showComError(const std::exception& e);
   void message(const std::string& text);
   void showCursor();

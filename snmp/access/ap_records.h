@@ -28,9 +28,9 @@ struct ApConfiguration {
   std::string macAddress;       // bytes joined with ":"
   std::string firmwareVersion;  // from the sysDescr read at Connect
   std::string apName;
-  int regulatoryDomain = 0;     // byte 11 of sysDeviceInfo, signed
+  int regulatoryDomain = 0;  // byte 11 of sysDeviceInfo, signed
   int associatedStations = 0;
-  int wepState = 0;             // WepModeCode
+  int wepState = 0;  // WepModeCode
   bool dhcp = false;
   std::string ipAddress;
   std::string subnetMask;

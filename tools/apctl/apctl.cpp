@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
 #include <functional>
 #include <map>
 
 #include "platform/net/datagram.h"
 #include "platform/text/ansi.h"
+#include "platform/text/printable.h"
 #include "snmp/access/encodings.h"
 #include "snmp/dialogs/wep_keys.h"
 #include "tools/apctl/mac_text.h"
@@ -51,7 +51,11 @@ const char* const kUsage =
     "\n"
     "Options:\n"
     "  -a, --address ADDR            the access point (every command but discover)\n"
-    "  -p, --password TEXT           its password (default public)\n"
+    "  -p, --password TEXT           its password; other users can read it in the process\n"
+    "                                list, so rather set $APCTL_PASSWORD. Without either,\n"
+    "                                apctl asks for it on a terminal (not echoed; an empty\n"
+    "                                answer means the factory password public), and uses\n"
+    "                                public when there is no terminal\n"
     "      --port P                  UDP port of the access points (default 161, or\n"
     "                                $APKIT_SNMP_PORT)\n"
     "      --broadcast ADDR          discovery broadcast address (default 255.255.255.255,\n"
@@ -70,7 +74,8 @@ const char* const kUsage =
 namespace {
 
 int parseInt(const std::string& text, int lo, int hi, const std::string& what) {
-  if (text.empty() || text.size() > 9 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+  if (text.empty() || text.size() > 9 ||
+      !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
     throw UsageError(what + " takes a number from " + std::to_string(lo) + " to " + std::to_string(hi));
   const int v = std::stoi(text);
   if (v < lo || v > hi)
@@ -102,6 +107,7 @@ Invocation ParseCommandLine(const std::vector<std::string>& args) {
       if (!platform::parseIpv4(inv.address)) throw UsageError("--address takes a dotted IPv4 address");
     } else if (a == "-p" || a == "--password") {
       inv.password = platform::utf8ToAnsi(value());
+      inv.passwordGiven = true;
     } else if (a == "--port") {
       inv.port = static_cast<std::uint16_t>(parseInt(value(), 1, 65535, "--port"));
     } else if (a == "--broadcast") {
@@ -124,51 +130,91 @@ Invocation ParseCommandLine(const std::vector<std::string>& args) {
   return inv;
 }
 
+void ResolvePassword(Invocation& inv, const char* environment,
+                     const std::function<std::optional<std::string>()>& prompt) {
+  if (inv.passwordGiven) return;
+  if (environment) {
+    inv.password = platform::utf8ToAnsi(environment);
+    return;
+  }
+  if (prompt) {
+    if (const auto typed = prompt(); typed && !typed->empty()) {
+      inv.password = platform::utf8ToAnsi(*typed);
+      return;
+    }
+  }
+  inv.password = "public";
+}
+
 namespace {
 
 const char* domainName(int code) {
   switch (code) {
-    case 0x10: return "FCC";
-    case 0x20: return "DOC";
-    case 0x30: return "ETSI";
-    case 0x31: return "SPAIN";
-    case 0x32: return "FRANCE";
-    case 0x41: return "MKK1";
-    default: return nullptr;
+    case 0x10:
+      return "FCC";
+    case 0x20:
+      return "DOC";
+    case 0x30:
+      return "ETSI";
+    case 0x31:
+      return "SPAIN";
+    case 0x32:
+      return "FRANCE";
+    case 0x41:
+      return "MKK1";
+    default:
+      return nullptr;
   }
 }
 
 std::string wepName(int mode) {
   switch (mode) {
-    case manager::kWep64: return "64 Bits";
-    case manager::kWepDisabled: return "Disable";
-    case manager::kWep128: return "128 Bits";
-    default: return "unknown (" + std::to_string(mode) + ")";
+    case manager::kWep64:
+      return "64 Bits";
+    case manager::kWepDisabled:
+      return "Disable";
+    case manager::kWep128:
+      return "128 Bits";
+    default:
+      return "unknown (" + std::to_string(mode) + ")";
   }
 }
 
 std::string bridgeName(int mode) {
   switch (mode) {
-    case manager::kBridgePointToMultipoint: return "bridge point to multipoint (p2mp)";
-    case manager::kBridgeAccessPoint: return "access point (ap)";
-    case manager::kBridgePointToPoint: return "bridge point to point (p2p)";
-    default: return "unknown (" + std::to_string(mode) + ")";
+    case manager::kBridgePointToMultipoint:
+      return "bridge point to multipoint (p2mp)";
+    case manager::kBridgeAccessPoint:
+      return "access point (ap)";
+    case manager::kBridgePointToPoint:
+      return "bridge point to point (p2p)";
+    default:
+      return "unknown (" + std::to_string(mode) + ")";
   }
 }
 
-std::string u8(const std::string& ansi) { return platform::ansiToUtf8(ansi); }
+// Text from an access point as it is printed: in UTF-8, control characters escaped, so that no
+// value can move the cursor or retitle the terminal.
+std::string shown(const std::string& ansi) {
+  return platform::EscapeControlCharacters(platform::ansiToUtf8(ansi));
+}
 
-bool isHexOfLength(const std::string& s, std::size_t n) { return s.size() == n && manager::IsHexText(s); }
+bool isHexOfLength(const std::string& s, std::size_t n) {
+  return s.size() == n && manager::IsHexText(s);
+}
 
 // A dotted address the access point can store: four parts 0..255.
-bool isDotted(const std::string& s) { return platform::parseIpv4(s).has_value(); }
+bool isDotted(const std::string& s) {
+  return platform::parseIpv4(s).has_value();
+}
 
-constexpr std::size_t kMacTableLimit = 64;    // stations an administrator may list
-constexpr std::size_t kMacReadLimit = 2000;   // entries read back from an access point
+constexpr std::size_t kMacTableLimit = 64;   // stations an administrator may list
+constexpr std::size_t kMacReadLimit = 2000;  // entries read back from an access point
 
 class Session {
  public:
-  Session(const Invocation& inv, CAccessPoint& ap, platform::Clock& clock, std::ostream& out, std::ostream& err)
+  Session(const Invocation& inv, CAccessPoint& ap, platform::Clock& clock, std::ostream& out,
+          std::ostream& err)
       : inv_(inv), ap_(ap), clock_(clock), out_(out), err_(err) {}
 
   int run() {
@@ -201,7 +247,7 @@ class Session {
   std::size_t nwords() const { return inv_.words.size(); }
 
   int fail(const std::string& message, int code = kExitFailed) {
-    err_ << "apctl: " << message << '\n';
+    err_ << "apctl: " << platform::EscapeControlCharacters(message) << '\n';
     return code;
   }
 
@@ -232,7 +278,8 @@ class Session {
         if (!inv_.passphrase && nwords() == 2) throw UsageError("wep 64 needs keys or --passphrase");
         if (inv_.passphrase && inv_.passphrase->empty()) throw UsageError("the passphrase cannot be empty");
         for (std::size_t i = 2; i < nwords(); ++i)
-          if (!isHexOfLength(word(i), 10)) throw UsageError("a 64-bit key is 10 hexadecimal digits: " + word(i));
+          if (!isHexOfLength(word(i), 10))
+            throw UsageError("a 64-bit key is 10 hexadecimal digits: " + word(i));
       } else if (sub == "128") {
         argc(1, 2);
         if (inv_.passphrase ? nwords() != 2 : nwords() != 3)
@@ -287,8 +334,8 @@ class Session {
     std::snprintf(line, sizeof line, "%-20s %-17s %s\n", "Name", "BSSID", "IP Address");
     out_ << line;
     for (int i = 0; i < count; ++i) {
-      std::snprintf(line, sizeof line, "%-20s %-17s %s\n", u8(list[i].name).c_str(), list[i].bssid.c_str(),
-                    list[i].ipAddress.c_str());
+      std::snprintf(line, sizeof line, "%-20s %-17s %s\n", shown(list[i].name).c_str(),
+                    shown(list[i].bssid).c_str(), shown(list[i].ipAddress).c_str());
       out_ << line;
     }
     return kExitOk;
@@ -304,11 +351,12 @@ class Session {
     ApConfiguration c;
     if (!readConfiguration(c)) return kExitFailed;
     const char* domain = domainName(c.regulatoryDomain);
-    out_ << "Name: " << u8(c.apName) << '\n'
-         << "ESSID: " << u8(c.essid) << '\n'
+    out_ << "Name: " << shown(c.apName) << '\n'
+         << "ESSID: " << shown(c.essid) << '\n'
          << "Associated Stations: " << c.associatedStations << '\n'
-         << "Regulation Domain: " << (domain ? domain : "unknown (" + std::to_string(c.regulatoryDomain) + ")") << '\n'
-         << "Firmware Version: " << u8(c.firmwareVersion) << '\n'
+         << "Regulation Domain: "
+         << (domain ? domain : "unknown (" + std::to_string(c.regulatoryDomain) + ")") << '\n'
+         << "Firmware Version: " << shown(c.firmwareVersion) << '\n'
          << "WEP: " << wepName(c.wepState) << '\n';
     return kExitOk;
   }
@@ -317,20 +365,20 @@ class Session {
     ApConfiguration c;
     if (!readConfiguration(c)) return kExitFailed;
     const char* domain = domainName(c.regulatoryDomain);
-    out_ << "name: " << u8(c.apName) << '\n'
-         << "essid: " << u8(c.essid) << '\n'
+    out_ << "name: " << shown(c.apName) << '\n'
+         << "essid: " << shown(c.essid) << '\n'
          << "channel: " << c.channel << '\n'
          << "rts: " << c.rtsThreshold << '\n'
-         << "ip: " << c.ipAddress << '\n'
-         << "mask: " << c.subnetMask << '\n'
-         << "gateway: " << c.gateway << '\n'
+         << "ip: " << shown(c.ipAddress) << '\n'
+         << "mask: " << shown(c.subnetMask) << '\n'
+         << "gateway: " << shown(c.gateway) << '\n'
          << "dhcp: " << (c.dhcp ? "on" : "off") << '\n'
          << "mac: " << c.macAddress << '\n'
          << "domain: " << (domain ? domain : "unknown") << " (" << c.regulatoryDomain << ")\n"
          << "stations: " << c.associatedStations << '\n'
          << "wep: " << wepName(c.wepState) << '\n'
          << "accept-any-ssid: " << (c.acceptAnySsid ? "on" : "off") << '\n'
-         << "firmware: " << u8(c.firmwareVersion) << '\n';
+         << "firmware: " << shown(c.firmwareVersion) << '\n';
     return kExitOk;
   }
 
@@ -451,7 +499,8 @@ class Session {
       if (!ap_.TransferMacEntry(MacEntryBlock::kRead)) return std::nullopt;
       table.push_back(ap_.MacEntryRequest.address);
     }
-    if (count > n) err_ << "apctl: the access point lists " << count << " entries; the first " << n << " are shown\n";
+    if (count > n)
+      err_ << "apctl: the access point lists " << count << " entries; the first " << n << " are shown\n";
     return table;
   }
 
@@ -498,7 +547,9 @@ class Session {
       if (!ap_.GetMacFilterState()) return fail("reading the MAC filter state failed");
       const int st = ap_.MacFilterState;
       out_ << "filter: "
-           << (st == manager::kMacFilterOn ? "enabled" : st == manager::kMacFilterOff ? "disabled" : "unknown")
+           << (st == manager::kMacFilterOn    ? "enabled"
+               : st == manager::kMacFilterOff ? "disabled"
+                                              : "unknown")
            << " (" << st << ")\n";
       for (std::size_t i = 0; i < table->size(); ++i) out_ << i + 1 << "  " << FormatMac((*table)[i]) << '\n';
       return kExitOk;
@@ -511,9 +562,7 @@ class Session {
         return fail("the MAC table holds 64 entries; " + std::to_string(kMacTableLimit - table->size()) +
                     " more can be added");
     } else {
-      std::ifstream file(word(2));
-      if (!file) return fail("cannot open " + word(2), kExitUsage);
-      MacListResult list = ReadMacList(file);
+      MacListResult list = ReadMacListFile(word(2));
       if (!list.error.empty()) return fail(word(2) + ": " + list.error + "; nothing added", kExitUsage);
       if (table->size() >= kMacTableLimit) return fail("the MAC table is full (64 entries)");
       incoming = std::move(list.addresses);
@@ -556,7 +605,8 @@ class Session {
     } else {
       const Mac remote = *ParseMac(word(2));
       ap_.BridgeMode = manager::kBridgePointToPoint;
-      ap_.RemoteBridgeBssid = manager::HexTextFromBytes(std::vector<std::uint8_t>(remote.begin(), remote.end()), false);
+      ap_.RemoteBridgeBssid =
+          manager::HexTextFromBytes(std::vector<std::uint8_t>(remote.begin(), remote.end()), false);
     }
     if (!ap_.SetBridgeSettings()) return fail("writing the bridge settings failed");
     out_ << "bridge mode set to " << bridgeName(ap_.BridgeMode) << '\n';
@@ -603,7 +653,7 @@ int RunCommand(const Invocation& invocation, CAccessPoint& ap, platform::Clock& 
   try {
     return Session(invocation, ap, clock, out, err).run();
   } catch (const UsageError& e) {
-    err << "apctl: " << e.what() << '\n';
+    err << "apctl: " << platform::EscapeControlCharacters(e.what()) << '\n';
     return kExitUsage;
   }
 }

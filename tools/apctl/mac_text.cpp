@@ -1,7 +1,15 @@
 #include "tools/apctl/mac_text.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <sstream>
+
+#include "platform/text/printable.h"
 
 #include "snmp/access/encodings.h"
 
@@ -41,26 +49,105 @@ std::string FormatMac(const Mac& mac) {
   return s;
 }
 
+namespace {
+
+bool isSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+// A token as an error message shows it: at most 20 bytes, control characters escaped.
+std::string shownToken(const std::string& kept, bool cut) {
+  return "\"" + platform::EscapeControlCharacters(kept) + (cut ? "...\"" : "\"");
+}
+
+}  // namespace
+
 MacListResult ReadMacList(std::istream& in) {
+  constexpr std::size_t kShown = 20;
   MacListResult result;
-  std::string token;
+  std::string token;  // the first kShown bytes of the token being read
+  std::size_t length = 0;
   std::size_t n = 0;
-  while (in >> token) {
+  std::size_t total = 0;
+  auto fail = [&](std::string error) {
+    result.error = std::move(error);
+    result.addresses.clear();
+    return result;
+  };
+  // Returns false when the token just ended is bad.
+  auto endToken = [&]() {
+    if (length == 0) return true;
     ++n;
-    if (token.size() != 12) {
-      result.error = "token " + std::to_string(n) + " (\"" + token + "\") is not 12 characters long";
-      result.addresses.clear();
-      return result;
+    const std::string shown = shownToken(token, length > kShown);
+    if (length != 12) {
+      result.error = "token " + std::to_string(n) + " (" + shown + ") is not 12 characters long";
+    } else if (auto mac = ParseMac(token)) {
+      result.addresses.push_back(*mac);
+    } else {
+      result.error = "token " + std::to_string(n) + " (" + shown + ") is not 12 hexadecimal digits";
     }
-    auto mac = ParseMac(token);
-    if (!mac) {
-      result.error = "token " + std::to_string(n) + " (\"" + token + "\") is not 12 hexadecimal digits";
-      result.addresses.clear();
-      return result;
+    token.clear();
+    length = 0;
+    return result.error.empty();
+  };
+  char buffer[4096];
+  while (in) {
+    in.read(buffer, sizeof buffer);
+    const std::size_t got = static_cast<std::size_t>(in.gcount());
+    if (got == 0) break;
+    total += got;
+    if (total > kMaxMacListBytes)
+      return fail("the list is larger than " + std::to_string(kMaxMacListBytes / 1024) + " KiB");
+    for (std::size_t k = 0; k < got; ++k) {
+      const char c = buffer[k];
+      if (isSpace(c)) {
+        if (!endToken()) return fail(result.error);
+      } else {
+        if (token.size() < kShown) token += c;
+        // A token longer than what is shown is bad whatever follows: no need to read it whole.
+        if (++length > kShown) {
+          endToken();
+          return fail(result.error);
+        }
+      }
     }
-    result.addresses.push_back(*mac);
   }
+  if (!endToken()) return fail(result.error);
   return result;
+}
+
+MacListResult ReadMacListFile(const std::string& path) {
+  MacListResult result;
+  const std::string shownPath = platform::EscapeControlCharacters(path);
+  // Non-blocking, so that opening a pipe does not wait for a writer.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    result.error = "cannot open " + shownPath + ": " + std::strerror(errno);
+    return result;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    result.error = shownPath + (S_ISDIR(st.st_mode) ? " is a folder" : " is not a regular file");
+    ::close(fd);
+    return result;
+  }
+  std::string content;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      result.error = "cannot read " + shownPath + ": " + std::strerror(errno);
+      ::close(fd);
+      return result;
+    }
+    if (got == 0) break;
+    content.append(buffer, static_cast<std::size_t>(got));
+    if (content.size() > kMaxMacListBytes) break;  // ReadMacList reports it
+  }
+  ::close(fd);
+  std::istringstream in(content);
+  return ReadMacList(in);
 }
 
 void MergeMacList(std::vector<Mac>& table, const std::vector<Mac>& incoming, std::size_t capacity) {
@@ -69,7 +156,8 @@ void MergeMacList(std::vector<Mac>& table, const std::vector<Mac>& incoming, std
   for (std::size_t i = 0; i < n; ++i) {
     if (std::find(table.begin(), table.end(), incoming[i]) == table.end()) table.push_back(incoming[i]);
   }
-  std::sort(table.begin(), table.end(), [](const Mac& a, const Mac& b) { return FormatMac(a) < FormatMac(b); });
+  std::sort(table.begin(), table.end(),
+            [](const Mac& a, const Mac& b) { return FormatMac(a) < FormatMac(b); });
 }
 
 }  // namespace apctl

@@ -7,8 +7,10 @@
 #include "platform/clock/clock.h"
 #include "platform/net/host_network.h"
 #include "platform/snmp/settings.h"
+#include "platform/text/printable.h"
 #include "snmp/access/access_point.h"
 #include "tools/apctl/apctl.h"
+#include "tools/apctl/password_prompt.h"
 #include "tools/apctl/printing_messages.h"
 
 namespace {
@@ -21,7 +23,8 @@ std::string findMib(const std::string& given) {
   if (std::filesystem::exists("AT76C510.mib")) return "AT76C510.mib";
   std::error_code ec;
   const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec && std::filesystem::exists(exe.parent_path() / "AT76C510.mib")) return (exe.parent_path() / "AT76C510.mib").string();
+  if (!ec && std::filesystem::exists(exe.parent_path() / "AT76C510.mib"))
+    return (exe.parent_path() / "AT76C510.mib").string();
   return KIT_SOURCE_DIR "/snmp/AT76C510.mib";
 }
 
@@ -32,7 +35,7 @@ int main(int argc, char** argv) {
   try {
     inv = apctl::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const apctl::UsageError& e) {
-    std::cerr << "apctl: " << e.what() << '\n';
+    std::cerr << "apctl: " << platform::EscapeControlCharacters(e.what()) << '\n';
     return apctl::kExitUsage;
   }
   if (inv.help) {
@@ -42,6 +45,11 @@ int main(int argc, char** argv) {
   if (inv.words.empty()) {
     std::cerr << "apctl: no command given (see --help)\n";
     return apctl::kExitUsage;
+  }
+
+  if (inv.words.front() != "discover" && !inv.address.empty()) {
+    apctl::ResolvePassword(inv, std::getenv(apctl::kPasswordVariable),
+                           [&inv] { return apctl::PromptWithoutEcho("Password for " + inv.address + ": "); });
   }
 
   platform::snmp::Settings settings = platform::snmp::Settings::fromEnvironment();
@@ -62,7 +70,7 @@ int main(int argc, char** argv) {
     std::cout.flush();
     return code;
   } catch (const std::exception& e) {
-    std::cerr << "apctl: " << e.what() << '\n';
+    std::cerr << "apctl: " << platform::EscapeControlCharacters(e.what()) << '\n';
     return apctl::kExitFailed;
   }
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/text/ansi.h"
+#include "platform/text/printable.h"
 #include "platform/ui/message_box.h"
 
 namespace apctl {
@@ -17,21 +18,26 @@ class PrintingMessages final : public platform::MessageBoxService {
 
   platform::MessageResult messageBox(const std::string& text, const std::string& caption,
                                      platform::MessageButtons buttons, platform::MessageIcon) override {
+    // Message texts can carry what an access point sent: one line, control characters escaped.
     std::string line = text;
     for (char& c : line) {
       if (c == '\r' || c == '\n') c = ' ';
     }
     out_ << "apctl: ";
-    if (caption != title_) out_ << platform::ansiToUtf8(caption) << ": ";
-    out_ << platform::ansiToUtf8(line) << '\n';
+    if (caption != title_) out_ << platform::EscapeControlCharacters(platform::ansiToUtf8(caption)) << ": ";
+    out_ << platform::EscapeControlCharacters(platform::ansiToUtf8(line)) << '\n';
     ++shown_;
     // Nobody is there to answer: questions take their affirmative answer.
     switch (buttons) {
       case platform::MessageButtons::YesNo:
-      case platform::MessageButtons::YesNoCancel: return platform::MessageResult::Yes;
-      case platform::MessageButtons::RetryCancel: return platform::MessageResult::Cancel;
-      case platform::MessageButtons::AbortRetryIgnore: return platform::MessageResult::Abort;
-      default: return platform::MessageResult::Ok;
+      case platform::MessageButtons::YesNoCancel:
+        return platform::MessageResult::Yes;
+      case platform::MessageButtons::RetryCancel:
+        return platform::MessageResult::Cancel;
+      case platform::MessageButtons::AbortRetryIgnore:
+        return platform::MessageResult::Abort;
+      default:
+        return platform::MessageResult::Ok;
     }
   }
   int shown() const { return shown_; }

@@ -1,16 +1,20 @@
 #include "tools/apsim/access_point.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace apsim {
 namespace {
 
+constexpr std::int32_t kTooBig = 1;
 constexpr std::int32_t kNoSuchName = 2;
 constexpr std::int32_t kBadValue = 3;
 constexpr std::int32_t kReadOnly = 4;
 constexpr std::int32_t kAuthorization = 16;
 
-std::vector<std::uint8_t> macBytes(const Mac& mac) { return {mac.begin(), mac.end()}; }
+std::vector<std::uint8_t> macBytes(const Mac& mac) {
+  return {mac.begin(), mac.end()};
+}
 
 void putLe(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v, int width) {
   for (int i = 0; i < width; ++i) out[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
@@ -27,11 +31,47 @@ std::uint32_t ipOf(const ber::Value& v) {
          static_cast<std::uint32_t>(v.bytes[2]) << 8 | v.bytes[3];
 }
 
-std::string textOf(const ber::Value& v) { return std::string(v.bytes.begin(), v.bytes.end()); }
+std::string textOf(const ber::Value& v) {
+  return std::string(v.bytes.begin(), v.bytes.end());
+}
 
-ber::Value text(const std::string& s) { return ber::Value::octets({s.begin(), s.end()}); }
+ber::Value text(const std::string& s) {
+  return ber::Value::octets({s.begin(), s.end()});
+}
 
-bool inRange(const ber::Value& v, std::int64_t lo, std::int64_t hi) { return v.number >= lo && v.number <= hi; }
+// `s` in a field of `width` bytes, NUL-padded (and cut, should it be longer).
+void putPadded(std::vector<std::uint8_t>& out, std::size_t at, const std::string& s, std::size_t width) {
+  for (std::size_t i = 0; i < width && i < s.size(); ++i) out[at + i] = static_cast<std::uint8_t>(s[i]);
+}
+
+ber::Value padded(const std::string& s, std::size_t width) {
+  std::vector<std::uint8_t> bytes(width, 0);
+  putPadded(bytes, 0, s, width);
+  return ber::Value::octets(std::move(bytes));
+}
+
+// A padded text as written by a manager: up to its first NUL.
+std::string unpadded(const ber::Value& v) {
+  std::string s(v.bytes.begin(), v.bytes.end());
+  return s.substr(0, s.find('\0'));
+}
+
+// Whether a message fits into one answer (the codec refuses anything beyond a datagram).
+bool fits(const ber::Message& m) {
+  try {
+    return ber::encodeMessage(m).size() <= kMaxAnswerBytes;
+  } catch (const ber::BerError&) {
+    return false;
+  }
+}
+
+bool isRate(std::uint8_t r) {
+  return r == 2 || r == 4 || r == 11 || r == 22;
+}
+
+bool inRange(const ber::Value& v, std::int64_t lo, std::int64_t hi) {
+  return v.number >= lo && v.number <= hi;
+}
 
 }  // namespace
 
@@ -48,10 +88,14 @@ std::string formatMac(const Mac& mac, char separator) {
 
 SimulatedAccessPoint::SimulatedAccessPoint(const VariableTable& variables, ApSettings factory,
                                            platform::Millis restartMillis)
-    : variables_(variables), factory_(factory), settings_(std::move(factory)), restartMillis_(restartMillis) {}
+    : variables_(variables),
+      factory_(factory),
+      settings_(std::move(factory)),
+      restartMillis_(restartMillis) {}
 
 bool SimulatedAccessPoint::acceptsCommunity(const ber::Message& request) const {
-  if (request.community == settings_.password || request.community == settings_.manufacturerPassword) return true;
+  if (request.community == settings_.password || request.community == settings_.manufacturerPassword)
+    return true;
   if (request.pdu.type != ber::PduType::GetRequest || request.pdu.varbinds.empty()) return false;
   for (const ber::VarBind& bind : request.pdu.varbinds) {
     const VariableSpec* var = variables_.find(bind.name);
@@ -68,11 +112,15 @@ std::optional<ber::Value> SimulatedAccessPoint::read(const VariableSpec& var, co
   if (n == "sysReset" || n == "sysUpload" || n == "sysLoadDefaults") return ber::Value::integer(0);
   if (n == "operEthernetAddress") return ber::Value::octets(macBytes(s.mac));
   if (n == "sysDeviceInfo") {
-    std::vector<std::uint8_t> info(16, 0);
+    std::vector<std::uint8_t> info(kDeviceInfoBytes, 0);
     putLe(info, 0, s.structureVersion, 4);
     for (std::size_t i = 0; i < 6; ++i) info[4 + i] = s.mac[i];
     info[11] = s.regulatoryDomain;
     putLe(info, 12, s.productType, 4);
+    putPadded(info, 16, s.oemName, 32);
+    putLe(info, 48, s.oemId, 4);
+    putPadded(info, 52, s.productName, 32);
+    putLe(info, 84, s.hardwareRevision, 4);
     return ber::Value::octets(std::move(info));
   }
   if (n == "operIPAddress") return ber::Value::ipAddress(s.ipAddress);
@@ -88,7 +136,16 @@ std::optional<ber::Value> SimulatedAccessPoint::read(const VariableSpec& var, co
   if (n == "operESSID") return text(s.essid);
   if (n == "operRTSThreshold") return ber::Value::integer(s.rtsThreshold);
   if (n == "operPreambleType") return ber::Value::integer(s.preambleType);
-  if (n == "operAccessPointName") return text(s.name);
+  if (n == "operAccessPointName") return padded(s.name, kNameBytes);
+  if (n == "sysFirmwareDescr") return text(s.firmwareDescription());
+  if (n == "operFilterNonIP") return ber::Value::integer(s.filterNonIp);
+  if (n == "operPrimaryPort") return ber::Value::integer(s.primaryPort);
+  if (n == "sysTrapsEnable") return ber::Value::integer(s.traps);
+  if (n == "AuthorizedUserPass") return text(s.userCommunity);
+  if (n == "operFragmentationThreshold") return ber::Value::integer(s.fragmentationThreshold);
+  if (n == "operAuthenticationType") return ber::Value::integer(s.authenticationType);
+  if (n == "operBasicRates") return ber::Value::octets(s.basicRates);
+  if (n == "operAutoRateFallBack") return ber::Value::integer(s.autoRateFallback);
   if (n == "operSSIDBroadcasting") return ber::Value::integer(s.ssidBroadcasting);
   if (n.rfind("defaultWEPKey", 0) == 0) return ber::Value::octets(s.wepKeys[n.back() - '1']);
   if (n == "privacyWEPEnable") return ber::Value::integer(s.wepMode);
@@ -154,7 +211,24 @@ std::int32_t SimulatedAccessPoint::write(const VariableSpec& var, const ber::Val
   if (n == "operESSID") return string(s.essid, 0, 32);
   if (n == "operRTSThreshold") return integer(s.rtsThreshold, 0, 2347);
   if (n == "operPreambleType") return integer(s.preambleType, 1, 2);
-  if (n == "operAccessPointName") return string(s.name, 0, 32);
+  if (n == "operAccessPointName") {
+    if (v.bytes.size() > kNameBytes) return kBadValue;
+    s.name = unpadded(v);
+    return 0;
+  }
+  if (n == "operFilterNonIP") return integer(s.filterNonIp, 1, 2);
+  if (n == "operPrimaryPort") return integer(s.primaryPort, 1, 2);
+  if (n == "sysTrapsEnable") return integer(s.traps, 1, 2);
+  if (n == "AuthorizedUserPass") return string(s.userCommunity, 0, 32);
+  if (n == "operFragmentationThreshold") return integer(s.fragmentationThreshold, 256, 2346);
+  if (n == "operAuthenticationType") return integer(s.authenticationType, 1, 3);
+  if (n == "operAutoRateFallBack") return integer(s.autoRateFallback, 1, 2);
+  if (n == "operBasicRates") {
+    if (v.bytes.empty() || v.bytes.size() > 8 || !std::all_of(v.bytes.begin(), v.bytes.end(), isRate))
+      return kBadValue;
+    s.basicRates = v.bytes;
+    return 0;
+  }
   if (n == "operSSIDBroadcasting") return integer(s.ssidBroadcasting, 1, 2);
   if (n.rfind("defaultWEPKey", 0) == 0) {
     // An empty key leaves the stored key as it is (managers send empty keys with WEP off).
@@ -204,9 +278,9 @@ SimulatedAccessPoint::Outcome SimulatedAccessPoint::applySet(const std::vector<b
   pendingRestart_ = pendingDefaults_ = false;
   for (std::size_t i = 0; i < binds.size(); ++i) {
     const VariableSpec* var = variables_.find(binds[i].name);
-    std::int32_t status = !var                             ? kNoSuchName
+    std::int32_t status = !var                              ? kNoSuchName
                           : var->access == Access::ReadOnly ? kReadOnly
-                                                             : write(*var, binds[i].value, next);
+                                                            : write(*var, binds[i].value, next);
     if (status != 0) {
       lastMacBlock_ = std::move(macBlockBefore);
       pendingRestart_ = pendingDefaults_ = false;
@@ -231,9 +305,51 @@ SimulatedAccessPoint::Outcome SimulatedAccessPoint::applySet(const std::vector<b
 }
 
 std::optional<ber::Message> SimulatedAccessPoint::handle(const ber::Message& request, platform::Millis now) {
+  // A set whose answer turns out too large is not carried out: everything it changed goes back.
+  const ApSettings settingsBefore = settings_;
+  const std::vector<std::uint8_t> macBlockBefore = lastMacBlock_;
+  const platform::Millis silentBefore = silentUntil_;
+  const int restartsBefore = restarts_;
+  const int defaultsBefore = defaultsLoaded_;
+  std::optional<ber::Message> reply = respond(request, now);
+  if (!reply || fits(*reply)) return reply;
+  settings_ = settingsBefore;
+  lastMacBlock_ = macBlockBefore;
+  silentUntil_ = silentBefore;
+  restarts_ = restartsBefore;
+  defaultsLoaded_ = defaultsBefore;
+  // Too large for one answer: tooBig with the request's variables, or with none when even
+  // those do not fit.
+  reply->pdu.errorStatus = kTooBig;
+  reply->pdu.errorIndex = 0;
+  reply->pdu.varbinds = request.pdu.varbinds;
+  if (fits(*reply)) return reply;
+  reply->pdu.varbinds.clear();
+  if (fits(*reply)) return reply;
+  return std::nullopt;  // a community too long to echo
+}
+
+void SimulatedAccessPoint::answerGetNext(const ber::Message& request, ber::Message& answer) const {
+  for (std::size_t i = 0; i < request.pdu.varbinds.size(); ++i) {
+    ber::Oid instance;
+    const VariableSpec* var = variables_.next(request.pdu.varbinds[i].name, instance);
+    std::optional<ber::Value> value;
+    if (var) value = read(*var, settings_);
+    if (!value) {
+      answer.pdu.varbinds = request.pdu.varbinds;
+      answer.pdu.errorStatus = kNoSuchName;
+      answer.pdu.errorIndex = static_cast<std::int32_t>(i + 1);
+      return;
+    }
+    answer.pdu.varbinds[i] = {instance, std::move(*value)};
+  }
+}
+
+std::optional<ber::Message> SimulatedAccessPoint::respond(const ber::Message& request, platform::Millis now) {
   if (restarting(now) || request.version != 0) return std::nullopt;
   const ber::PduType type = request.pdu.type;
-  if (type != ber::PduType::GetRequest && type != ber::PduType::SetRequest && type != ber::PduType::GetNextRequest)
+  if (type != ber::PduType::GetRequest && type != ber::PduType::SetRequest &&
+      type != ber::PduType::GetNextRequest)
     return std::nullopt;
 
   ber::Message answer;
@@ -249,8 +365,7 @@ std::optional<ber::Message> SimulatedAccessPoint::handle(const ber::Message& req
     return answer;
   }
   if (type == ber::PduType::GetNextRequest) {
-    answer.pdu.errorStatus = kNoSuchName;  // the devices serve scalars only
-    answer.pdu.errorIndex = 1;
+    answerGetNext(request, answer);
     return answer;
   }
   if (type == ber::PduType::GetRequest) {

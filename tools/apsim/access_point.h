@@ -15,6 +15,10 @@
 //   table of `count` entries (count 0 with index 0 clears the table), action 2 reads entry
 //   `index`, answering with the table's count and the entry's address (zeros when there is
 //   none). Write answers echo the request.
+// - Device information is the 88-byte block of the devices, the name a 32-byte NUL-padded string.
+// - GetNext walks the readable variables in identifier order and ends with noSuchName.
+// - An answer that would not fit into kMaxAnswerBytes is replaced by tooBig (SNMPv1), with the
+//   request's variables when those fit and with none otherwise.
 #pragma once
 
 #include <array>
@@ -31,6 +35,12 @@ namespace apsim {
 
 using Mac = std::array<std::uint8_t, 6>;
 
+// Largest SNMP message an access point sends, as one Ethernet frame carries it.
+inline constexpr std::size_t kMaxAnswerBytes = 1472;
+// Widths of the fixed-size values.
+inline constexpr std::size_t kDeviceInfoBytes = 88;
+inline constexpr std::size_t kNameBytes = 32;
+
 // Largest MAC table the simulated access point keeps; writes beyond it fail with badValue.
 inline constexpr std::size_t kMacTableCapacity = 1024;
 
@@ -45,6 +55,18 @@ struct ApSettings {
   std::uint8_t regulatoryDomain = 0x30;  // ETSI
   std::uint32_t productType = 0x0510;
   std::uint32_t structureVersion = 1;
+  std::string oemName = "Wireless Kit";
+  std::uint32_t oemId = 1;
+  std::string productName = "AT76C510 Access Point";
+  std::uint32_t hardwareRevision = 2;
+  std::int32_t filterNonIp = 2;  // 1 = on, 2 = off
+  std::int32_t primaryPort = 1;  // 1 = Ethernet, 2 = wireless
+  std::int32_t traps = 2;        // 1 = on, 2 = off
+  std::string userCommunity = "public";
+  std::int32_t fragmentationThreshold = 2346;
+  std::int32_t authenticationType = 1;         // 1 = open system, 2 = shared key, 3 = both
+  std::vector<std::uint8_t> basicRates{2, 4};  // 1 and 2 Mbit/s, in 500 kbit/s units
+  std::int32_t autoRateFallback = 1;           // 1 = on, 2 = off
   std::int32_t channel = 6;
   std::int32_t rtsThreshold = 2347;
   std::int32_t preambleType = 1;
@@ -55,8 +77,9 @@ struct ApSettings {
   std::uint32_t gateway = 0xC0A80201;
   std::int32_t wepMode = 2;  // 1 = 64-bit, 2 = disabled, 3 = 128-bit
   std::int32_t defaultKeyId = 1;
-  std::array<std::vector<std::uint8_t>, 4> wepKeys{std::vector<std::uint8_t>(5, 0), std::vector<std::uint8_t>(5, 0),
-                                                   std::vector<std::uint8_t>(5, 0), std::vector<std::uint8_t>(5, 0)};
+  std::array<std::vector<std::uint8_t>, 4> wepKeys{
+      std::vector<std::uint8_t>(5, 0), std::vector<std::uint8_t>(5, 0), std::vector<std::uint8_t>(5, 0),
+      std::vector<std::uint8_t>(5, 0)};
   std::int32_t associatedStations = 0;
   std::int32_t macFilter = 2;  // 1 = on, 2 = off
   std::vector<Mac> macTable;
@@ -64,6 +87,7 @@ struct ApSettings {
   Mac remoteBridge{};
 
   std::string description() const { return descriptionPrefix + " (Version " + firmware + ")"; }
+  std::string firmwareDescription() const { return "AT76C510 firmware, version " + firmware; }
 };
 
 class SimulatedAccessPoint {
@@ -90,6 +114,8 @@ class SimulatedAccessPoint {
     std::int32_t status = 0;
     std::int32_t index = 0;
   };
+  std::optional<ber::Message> respond(const ber::Message& request, platform::Millis now);
+  void answerGetNext(const ber::Message& request, ber::Message& answer) const;
   std::optional<ber::Value> read(const VariableSpec& var, const ApSettings& s) const;
   // Applies one value to `s`; returns the error status (0 = accepted).
   std::int32_t write(const VariableSpec& var, const ber::Value& value, ApSettings& s);

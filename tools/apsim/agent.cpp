@@ -32,10 +32,12 @@ SimulatedAccessPoint& Fleet::add(platform::Ipv4 address, ApSettings settings, Fa
   member->index = members_.size();
   member->address = address;
   member->faults = faults;
-  member->ap = std::make_unique<SimulatedAccessPoint>(variables_, std::move(settings), options_.restartMillis);
+  member->ap =
+      std::make_unique<SimulatedAccessPoint>(variables_, std::move(settings), options_.restartMillis);
   member->socket = network_.openUdp({address, options_.port});
   Member* raw = member.get();
-  member->socket->setHandler([this, raw](platform::UdpSocket&, const platform::Datagram& d) { receive(*raw, d); });
+  member->socket->setHandler(
+      [this, raw](platform::UdpSocket&, const platform::Datagram& d) { receive(*raw, d); });
   members_.push_back(std::move(member));
 
   bool inMemory = dynamic_cast<platform::MemoryNetwork*>(&network_) != nullptr;
@@ -51,12 +53,34 @@ SimulatedAccessPoint& Fleet::add(platform::Ipv4 address, ApSettings settings, Fa
   return *raw->ap;
 }
 
-SimulatedAccessPoint& Fleet::accessPoint(std::size_t i) { return *members_.at(i)->ap; }
-platform::Ipv4 Fleet::address(std::size_t i) const { return members_.at(i)->address; }
-Faults& Fleet::faults(std::size_t i) { return members_.at(i)->faults; }
-std::uint64_t Fleet::requestsReceived(std::size_t i) const { return members_.at(i)->received; }
+SimulatedAccessPoint& Fleet::accessPoint(std::size_t i) {
+  return *members_.at(i)->ap;
+}
+platform::Ipv4 Fleet::address(std::size_t i) const {
+  return members_.at(i)->address;
+}
+Faults& Fleet::faults(std::size_t i) {
+  return members_.at(i)->faults;
+}
+std::uint64_t Fleet::requestsReceived(std::size_t i) const {
+  return members_.at(i)->received;
+}
 
+// Whatever a datagram holds and wherever it comes from, the fleet goes on serving: a request
+// that cannot be answered is dropped, never allowed to end the program.
 void Fleet::receive(Member& m, const platform::Datagram& datagram) {
+  try {
+    serveRequest(m, datagram);
+  } catch (const std::exception&) {
+    ++dropped_;
+  }
+}
+
+void Fleet::serveRequest(Member& m, const platform::Datagram& datagram) {
+  if (options_.loopbackClientsOnly && !platform::isLoopback(datagram.from.address)) {
+    ++dropped_;
+    return;
+  }
   auto request = ber::tryDecodeMessage(datagram.data);
   if (!request) return;  // not SNMP: devices drop it
   ++m.received;
@@ -87,14 +111,25 @@ void Fleet::receive(Member& m, const platform::Datagram& datagram) {
   answer(m, datagram.from, ber::encodeMessage(*reply), f.delayMillis);
 }
 
-void Fleet::answer(Member& m, const platform::Endpoint& to, std::vector<std::uint8_t> bytes, platform::Millis delay) {
+void Fleet::sendAnswer(platform::UdpSocket& socket, const platform::Endpoint& to,
+                       const std::vector<std::uint8_t>& bytes) {
+  try {
+    socket.sendTo(to, bytes);
+  } catch (const platform::NetError&) {
+    ++dropped_;  // a destination the network refuses, or a datagram it cannot carry
+  }
+}
+
+void Fleet::answer(Member& m, const platform::Endpoint& to, std::vector<std::uint8_t> bytes,
+                   platform::Millis delay) {
   if (delay <= 0) {
-    m.socket->sendTo(to, bytes);
+    sendAnswer(*m.socket, to, bytes);
     return;
   }
   if (auto* vclock = dynamic_cast<platform::VirtualClock*>(&network_.clock())) {
     platform::UdpSocket* socket = m.socket.get();
-    vclock->scheduleAfter(delay, [socket, to, bytes = std::move(bytes)] { socket->sendTo(to, bytes); });
+    vclock->scheduleAfter(delay,
+                          [this, socket, to, bytes = std::move(bytes)] { sendAnswer(*socket, to, bytes); });
     return;
   }
   delayed_.push_back({network_.clock().now() + delay, &m, to, std::move(bytes)});
@@ -102,10 +137,11 @@ void Fleet::answer(Member& m, const platform::Endpoint& to, std::vector<std::uin
 
 void Fleet::flushDue() {
   platform::Millis now = network_.clock().now();
-  auto due = std::stable_partition(delayed_.begin(), delayed_.end(), [now](const Delayed& d) { return d.due > now; });
+  auto due = std::stable_partition(delayed_.begin(), delayed_.end(),
+                                   [now](const Delayed& d) { return d.due > now; });
   std::vector<Delayed> sending(std::make_move_iterator(due), std::make_move_iterator(delayed_.end()));
   delayed_.erase(due, delayed_.end());
-  for (Delayed& d : sending) d.member->socket->sendTo(d.to, d.bytes);
+  for (Delayed& d : sending) sendAnswer(*d.member->socket, d.to, d.bytes);
 }
 
 void Fleet::run(platform::Millis duration, const std::function<bool()>& stop) {

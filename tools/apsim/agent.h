@@ -33,6 +33,9 @@ struct FleetOptions {
   // Open the shared broadcast socket described above (host network only).
   bool sharedBroadcastSocket = true;
   platform::Millis restartMillis = 2000;
+  // Serve only requests from 127.0.0.0/8: what comes from elsewhere (a broadcast on the local
+  // network reaches the shared socket) is dropped unread.
+  bool loopbackClientsOnly = false;
 };
 
 class Fleet {
@@ -50,6 +53,8 @@ class Fleet {
   platform::Ipv4 address(std::size_t i) const;
   Faults& faults(std::size_t i);
   std::uint64_t requestsReceived(std::size_t i) const;
+  // Requests and answers given up: unreadable, unanswerable, or refused by the network.
+  std::uint64_t dropped() const { return dropped_; }
 
   // Sends the answers whose delay has passed (the host network; the in-memory network sends
   // them as clock events by itself).
@@ -62,6 +67,9 @@ class Fleet {
  private:
   struct Member;
   void receive(Member& member, const platform::Datagram& datagram);
+  void serveRequest(Member& member, const platform::Datagram& datagram);
+  void sendAnswer(platform::UdpSocket& socket, const platform::Endpoint& to,
+                  const std::vector<std::uint8_t>& bytes);
   void answer(Member& member, const platform::Endpoint& to, std::vector<std::uint8_t> bytes,
               platform::Millis delay);
 
@@ -77,6 +85,7 @@ class Fleet {
     std::vector<std::uint8_t> bytes;
   };
   std::vector<Delayed> delayed_;
+  std::uint64_t dropped_ = 0;
 };
 
 // The factory settings of the n-th access point of a fleet (n from 0): distinct names, MAC

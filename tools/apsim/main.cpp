@@ -1,11 +1,11 @@
 // apsim: simulated AT76C510 access points on loopback, for trying out and testing managers.
+#include <unistd.h>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
-#include <unistd.h>
 
 #include "platform/clock/clock.h"
 #include "platform/net/host_network.h"
@@ -16,7 +16,9 @@
 namespace {
 
 volatile std::sig_atomic_t g_stop = 0;  // set by SIGINT/SIGTERM only
-void onSignal(int) { g_stop = 1; }
+void onSignal(int) {
+  g_stop = 1;
+}
 
 const char* kUsage =
     "usage: apsim [options]\n"
@@ -35,7 +37,8 @@ const char* kUsage =
     "  --error-status N   answer every request with error status N\n"
     "  --corrupt-echo     answer sets with integer values raised by one\n"
     "  --verbose          log every request\n"
-    "Only loopback addresses (127.0.0.0/8) are served.\n";
+    "Only loopback addresses (127.0.0.0/8) are served, and only requests from loopback are\n"
+    "answered; no request, however malformed or large, ends the program.\n";
 
 std::string defaultMib() {
   if (const char* env = std::getenv("APKIT_MIB")) return env;
@@ -92,11 +95,14 @@ int main(int argc, char** argv) {
     } else if (arg == "--mib") {
       mibPath = value("--mib");
     } else if (arg == "--duration") {
-      if (!parseNumber(value("--duration"), 1, 86400, duration)) return fail("--duration takes 1 to 86400 seconds");
+      if (!parseNumber(value("--duration"), 1, 86400, duration))
+        return fail("--duration takes 1 to 86400 seconds");
     } else if (arg == "--restart-ms") {
-      if (!parseNumber(value("--restart-ms"), 0, 600000, restartMs)) return fail("--restart-ms takes 0 to 600000");
+      if (!parseNumber(value("--restart-ms"), 0, 600000, restartMs))
+        return fail("--restart-ms takes 0 to 600000");
     } else if (arg == "--drop-every") {
-      if (!parseNumber(value("--drop-every"), 1, 1000000, n)) return fail("--drop-every takes a positive number");
+      if (!parseNumber(value("--drop-every"), 1, 1000000, n))
+        return fail("--drop-every takes a positive number");
       faults.dropEvery = static_cast<std::uint32_t>(n);
     } else if (arg == "--delay-ms") {
       if (!parseNumber(value("--delay-ms"), 0, 600000, n)) return fail("--delay-ms takes 0 to 600000");
@@ -137,10 +143,11 @@ int main(int argc, char** argv) {
     apsim::FleetOptions options;
     options.port = static_cast<std::uint16_t>(port);
     options.restartMillis = restartMs;
+    options.loopbackClientsOnly = true;
     apsim::Fleet fleet(network, variables, options);
     for (long long k = 0; k < count; ++k) {
-      fleet.add(*base + static_cast<platform::Ipv4>(k), apsim::fleetMemberSettings(static_cast<std::size_t>(k), password),
-                faults);
+      fleet.add(*base + static_cast<platform::Ipv4>(k),
+                apsim::fleetMemberSettings(static_cast<std::size_t>(k), password), faults);
     }
     if (verbose) {
       fleet.onRequest = [&](std::size_t i, const apsim::ber::Message& m, bool answered) {
@@ -150,12 +157,12 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
       };
     }
-    std::printf("apsim: %lld access point%s on port %lld, password \"%s\"\n", count, count == 1 ? "" : "s", port,
-                password.c_str());
+    std::printf("apsim: %lld access point%s on port %lld, password \"%s\"\n", count, count == 1 ? "" : "s",
+                port, password.c_str());
     for (std::size_t k = 0; k < fleet.size(); ++k) {
       const apsim::ApSettings& s = fleet.accessPoint(k).settings();
-      std::printf("  %-15s %-8s %s  ESSID %s\n", platform::formatIpv4(fleet.address(k)).c_str(), s.name.c_str(),
-                  apsim::formatMac(s.mac).c_str(), s.essid.c_str());
+      std::printf("  %-15s %-8s %s  ESSID %s\n", platform::formatIpv4(fleet.address(k)).c_str(),
+                  s.name.c_str(), apsim::formatMac(s.mac).c_str(), s.essid.c_str());
     }
     std::fflush(stdout);
 

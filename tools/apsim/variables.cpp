@@ -10,6 +10,7 @@ const std::vector<VariableSpec>& variableSpecs() {
   using ber::Tag;
   static const std::vector<VariableSpec> table = {
       {"sysDescr", Tag::OctetString, Access::ReadOnly},
+      {"sysFirmwareDescr", Tag::OctetString, Access::ReadOnly},
       {"sysReset", Tag::Integer, Access::ReadWrite},
       {"operEthernetAddress", Tag::OctetString, Access::ReadOnly},
       {"sysLoadDefaults", Tag::Integer, Access::ReadWrite},
@@ -18,16 +19,24 @@ const std::vector<VariableSpec>& variableSpecs() {
       {"operIPAddress", Tag::IpAddress, Access::ReadWrite},
       {"operIPMask", Tag::IpAddress, Access::ReadWrite},
       {"operGateway", Tag::IpAddress, Access::ReadWrite},
+      {"operFilterNonIP", Tag::Integer, Access::ReadWrite},
       {"operDHCP", Tag::Integer, Access::ReadWrite},
+      {"operPrimaryPort", Tag::Integer, Access::ReadWrite},
       {"bridgeOperationalMode", Tag::Integer, Access::ReadWrite},
       {"bridgeRemoteBridgeBSSID", Tag::OctetString, Access::ReadWrite},
+      {"sysTrapsEnable", Tag::Integer, Access::ReadWrite},
+      {"AuthorizedUserPass", Tag::OctetString, Access::ReadWrite},
       {"AuthorizedAdminPass", Tag::OctetString, Access::WriteOnly},
       {"AuthorizedManufactPass", Tag::OctetString, Access::WriteOnly},
       {"operChannelID", Tag::Integer, Access::ReadWrite},
       {"operESSIDLength", Tag::Integer, Access::ReadWrite},
       {"operESSID", Tag::OctetString, Access::ReadWrite},
       {"operRTSThreshold", Tag::Integer, Access::ReadWrite},
+      {"operFragmentationThreshold", Tag::Integer, Access::ReadWrite},
       {"operPreambleType", Tag::Integer, Access::ReadWrite},
+      {"operAuthenticationType", Tag::Integer, Access::ReadWrite},
+      {"operBasicRates", Tag::OctetString, Access::ReadWrite},
+      {"operAutoRateFallBack", Tag::Integer, Access::ReadWrite},
       {"operAccessPointName", Tag::OctetString, Access::ReadWrite},
       {"operSSIDBroadcasting", Tag::Integer, Access::ReadWrite},
       {"defaultWEPKey1", Tag::OctetString, Access::ReadWrite},
@@ -50,6 +59,15 @@ VariableTable::VariableTable(const platform::snmp::Mib& mib) {
     byOid_[*oid] = &var;
     byName_[var.name] = *oid;
   }
+}
+
+const VariableSpec* VariableTable::next(const ber::Oid& after, ber::Oid& instance) const {
+  for (auto it = byOid_.upper_bound(after); it != byOid_.end(); ++it) {
+    if (it->second->access == Access::WriteOnly) continue;
+    instance = it->first;
+    return it->second;
+  }
+  return nullptr;
 }
 
 const VariableSpec* VariableTable::find(const ber::Oid& instance) const {

@@ -22,7 +22,7 @@ struct VariableSpec {
   Access access;
 };
 
-// Every variable of the access point, in MIB order.
+// Every variable of the access point.
 const std::vector<VariableSpec>& variableSpecs();
 
 // Names resolved to instance identifiers (name + ".0") through a loaded MIB.
@@ -33,6 +33,9 @@ class VariableTable {
 
   // The variable with this instance identifier, or nullptr.
   const VariableSpec* find(const ber::Oid& instance) const;
+  // The first readable variable whose instance identifier comes after `after` in identifier
+  // order (what GetNext answers), its identifier in `instance`; nullptr after the last.
+  const VariableSpec* next(const ber::Oid& after, ber::Oid& instance) const;
   // The instance identifier of a variable; throws std::out_of_range for an unknown name.
   const ber::Oid& instanceOf(const std::string& name) const;
 

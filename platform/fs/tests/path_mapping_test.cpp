@@ -14,8 +14,7 @@ using testing::writeFile;
 
 class PathMapping : public ::testing::Test {
  protected:
-  PathMapping()
-      : root_(SystemRoot::create(tmp_ / "root", RootTemplate::modernNt())), files_(root_) {
+  PathMapping() : root_(SystemRoot::create(tmp_ / "root", RootTemplate::modernNt())), files_(root_) {
     writeFile(tmp_ / "outside" / "secret.txt", "outside");
     writeFile(root_.hostDir() / "drive_c" / "Data" / "File.TXT", "data");
     fs::create_directories(root_.dosDevicesDir() / "unc" / "Server" / "Share");
@@ -120,7 +119,9 @@ TEST_F(PathMapping, NothingMapsOutsideTheDrives) {
       {"C:\\a|b", std::nullopt},
       {"C:\\a\"b", std::nullopt},
       {"C:\\a<b>", std::nullopt},
-      {"C:\\a\x01" "b", std::nullopt},
+      {"C:\\a\x01"
+       "b",
+       std::nullopt},
       {"C:\\...", std::nullopt},
       {"C:\\ ", std::nullopt},
       {"C:\\" + longName, std::nullopt},
@@ -184,8 +185,8 @@ TEST_F(PathMapping, HostToWindowsRoundTrip) {
   fs::path media = tmp_ / "media";
   writeFile(media / "Sub" / "setup.inf", "");
   ASSERT_EQ(files_.mapMedium(media), "D:\\");
-  for (std::string p : {"C:\\", "C:\\Data\\File.TXT", "C:\\windows\\system32", "C:\\new\\file.txt",
-                        "D:\\", "D:\\Sub\\setup.inf", "\\\\Server\\Share\\x.txt", "C:\\caf\xe9"}) {
+  for (std::string p : {"C:\\", "C:\\Data\\File.TXT", "C:\\windows\\system32", "C:\\new\\file.txt", "D:\\",
+                        "D:\\Sub\\setup.inf", "\\\\Server\\Share\\x.txt", "C:\\caf\xe9"}) {
     SCOPED_TRACE(p);
     auto host = files_.toHost(p);
     ASSERT_TRUE(host);
@@ -232,10 +233,11 @@ TEST_F(PathMapping, MediaGetTheirOwnLetterUnlessADriveHoldsThem) {
   EXPECT_TRUE(files_.isFile("d:\\SETUP.INF"));
   EXPECT_EQ(files_.toWindows(cd / "setup.inf"), "D:\\setup.inf");
 
-  // The letters stay in the root: a second file system over it sees them.
+  // The letters belong to this file system: a second one over the root does not see them and
+  // maps the same folder on a letter of its own.
   FileSystem again(root_);
-  EXPECT_TRUE(again.hasDrive('d'));
-  EXPECT_EQ(again.mapMedium(src), "E:\\");
+  EXPECT_FALSE(again.hasDrive('d'));
+  EXPECT_EQ(again.mapMedium(src), "G:\\");
 }
 
 TEST_F(PathMapping, CurrentFolderServesPathsWithoutDrive) {

@@ -1,5 +1,7 @@
 #include "platform/ini/ini_file.h"
 
+#include "platform/fs/file_system.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -126,6 +128,17 @@ TEST(IniRead, IntegersAndBooleans) {
       {"0x", 7, 7, true, false},
       {"0x1g", 7, 7, true, false},
       {"0x123456789", 7, 7, true, false},
+      // Leading zeros are not significant digits.
+      {"0x000000010", 7, 16, true, true},
+      {"0x00000000000000010", 7, 16, true, true},
+      {"0X0000000000ffffffff", 7, -1, true, true},
+      {"0x0000000000", 7, 0, false, false},
+      {"0x000000000123456789", 7, 7, true, false},
+      {"0x00000000x", 7, 7, true, false},
+      // A sign belongs to decimal numbers only.
+      {"-0x10", 7, 7, true, false},
+      {"0x-10", 7, 7, true, false},
+      {"0x+10", 7, 7, true, false},
       {"-5", 7, -5, true, true},
       {"+5", 7, 5, true, true},
       {"0", 7, 0, false, false},
@@ -387,4 +400,52 @@ TEST(IniErrors, SaveWithoutFileNameIsALogicError) {
 }
 
 }  // namespace
+TEST(IniErrors, FilesThatAreNoIniFilesAreRefusedUnread) {
+  TempDir dir;
+  // Far larger than any script or log: refused before it is read into memory.
+  const auto huge = dir.path() / "huge.ini";
+  { std::ofstream(huge) << "[a]\r\n"; }
+  std::filesystem::resize_file(huge, std::uintmax_t{65} << 20);
+  EXPECT_THROW(IniFile{huge}, std::system_error);
+  // A device that never ends.
+  EXPECT_THROW(IniFile{"/dev/zero"}, std::system_error);
+}
+
+class IniByWindowsPath : public ::testing::Test {
+ protected:
+  IniByWindowsPath()
+      : root_(SystemRoot::create(dir_.path() / "root", RootTemplate::modernNt())), files_(root_) {
+    std::ofstream(root_.hostDir() / "drive_c" / "windows" / "Win.ini", std::ios::binary)
+        << "[Fonts]\r\nArial=arial.ttf\r\n";
+  }
+  TempDir dir_;
+  SystemRoot root_;
+  FileSystem files_;
+};
+
+TEST_F(IniByWindowsPath, ReadsAndSavesWhereThePathLeads) {
+  {
+    IniFile ini(files_, "c:\\WINDOWS\\win.INI");  // matched without regard to case
+    EXPECT_EQ(ini.fileName(), root_.hostDir() / "drive_c" / "windows" / "Win.ini");
+    EXPECT_EQ(ini.readString("fonts", "arial", ""), "arial.ttf");
+    ini.writeString("Fonts", "Demo", "demo.ttf");
+  }
+  EXPECT_EQ(slurp(root_.hostDir() / "drive_c" / "windows" / "Win.ini"),
+            "[Fonts]\r\nArial=arial.ttf\r\nDemo=demo.ttf\r\n\r\n");
+  // A file that does not exist yet is made by the first save, in the folder the path names.
+  {
+    IniFile log(files_, "C:\\Program Files\\..\\temp\\uninst.log");
+    log.writeString("info", "count", "1");
+    log.close();
+  }
+  EXPECT_EQ(slurp(root_.hostDir() / "drive_c" / "temp" / "uninst.log"), "[info]\r\ncount=1\r\n\r\n");
+}
+
+TEST_F(IniByWindowsPath, PathsTheFileSystemRejectsAreErrors) {
+  for (const char* path : {"C:\\con", "Q:\\x.ini", "C:\\a?.ini", "\\\\.\\C:\\x.ini", ""}) {
+    SCOPED_TRACE(path);
+    EXPECT_THROW(IniFile(files_, path), std::system_error);
+  }
+}
+
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include "platform/clock/clock.h"
 #include "platform/registry/hive.h"
 #include "platform/registry/tests/temp_root.h"
+#include "platform/registry/value_text.h"
 
 namespace platform {
 namespace {
@@ -225,17 +226,17 @@ TEST(Hive, EscapesAsWineWritesThem) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.written);
-    EXPECT_EQ(reghive::dumpEscaped(c.text, '"', '"'), c.written);
-    auto back = reghive::parseEscaped(std::string(c.written) + "\"", '"');
+    EXPECT_EQ(regvalue::escapeWine(c.text, '"', '"'), c.written);
+    auto back = regvalue::unescape(std::string(c.written) + "\"", '"', regvalue::Escapes::Wine);
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(back->first, c.text);
   }
   // Hand-typed forms: raw UTF-8, "\x" without digits, an unknown escape, a missing end.
-  EXPECT_EQ(reghive::parseEscaped("caf\xc3\xa9\"", '"')->first, u"caf\u00e9");
-  EXPECT_EQ(reghive::parseEscaped("\\xg\"", '"')->first, u"xg");
-  EXPECT_EQ(reghive::parseEscaped("\\q\"", '"')->first, u"q");
-  EXPECT_FALSE(reghive::parseEscaped("no end", '"').has_value());
-  EXPECT_FALSE(reghive::parseEscaped("ends in \\", '"').has_value());
+  EXPECT_EQ(regvalue::unescape("caf\xc3\xa9\"", '"', regvalue::Escapes::Wine)->first, u"caf\u00e9");
+  EXPECT_EQ(regvalue::unescape("\\xg\"", '"', regvalue::Escapes::Wine)->first, u"xg");
+  EXPECT_EQ(regvalue::unescape("\\q\"", '"', regvalue::Escapes::Wine)->first, u"q");
+  EXPECT_FALSE(regvalue::unescape("no end", '"', regvalue::Escapes::Wine).has_value());
+  EXPECT_FALSE(regvalue::unescape("ends in \\", '"', regvalue::Escapes::Wine).has_value());
 }
 
 // --- roots ----------------------------------------------------------------------------------------
@@ -525,6 +526,11 @@ TEST(RegistryLoad, HexContinuationNeedsTheBackslashLastAndDataBelow) {
       {"text after the backslash", "\"h\"=hex:01,\\.txt] 1\n  02\n", false},
       {"blank line below", "\"h\"=hex:01,\\\n\n", false},
       {"backslash on the last line", "\"h\"=hex:01,\\", false},
+      // A broken value must stay broken when written: what stood between it and a line that
+      // could continue it (a blank line, an option, another key) does not vanish from between.
+      {"blank line between", "\"h\"=hex:01,\\\n\n  02\n", false},
+      {"option line between", "\"h\"=hex:01,\\\n#opt\n  02\n", false},
+      {"key repeated between", "\"h\"=hex:01,\\\n[L] 1\n[K] 1\n  02\n", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -535,6 +541,10 @@ TEST(RegistryLoad, HexContinuationNeedsTheBackslashLastAndDataBelow) {
     EXPECT_EQ(k->findValue(u"h") != nullptr, c.isValue);
     const std::string once = h.serialize();
     EXPECT_EQ(reghive::Hive::parse(once).serialize(), once);
+    // Read again, the text means what it meant.
+    auto again = reghive::Hive::parse(once);
+    ASSERT_NE(again.find({u"K"}), nullptr);
+    EXPECT_EQ(again.find({u"K"})->findValue(u"h") != nullptr, c.isValue);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -388,6 +389,53 @@ TEST_F(ManagerTest, TheConfiguredBroadcastAddressItselfIsABroadcast) {
   manager.send();
   EXPECT_EQ(recorder.seen.size(), 2u);
 }
+
+// A host that sees (or guesses) the request id answers first, from somewhere other than the
+// host and port asked. The exchange must not take its answer: no event, the remote host stays
+// the one asked, and the time-out follows as if nothing had arrived.
+struct Forger {
+  const char* name;
+  const char* address;
+  std::uint16_t port;
+};
+void PrintTo(const Forger& f, std::ostream* os) { *os << f.name; }
+
+class ManagerForgedAnswerTest : public ManagerTest, public ::testing::WithParamInterface<Forger> {};
+
+TEST_P(ManagerForgedAnswerTest, AnAnswerFromElsewhereIsNotTaken) {
+  TestAgent agent(net, {ip("127.0.0.2"), kPort});
+  agent.silent = true;
+  auto forger = net.openUdp({ip(GetParam().address), GetParam().port});
+  bool forged = false;
+  pump.during = [&] {
+    if (forged || net.traffic().empty()) return;
+    const Endpoint managerEnd = net.traffic().front().from;  // a copy: sending adds to the traffic
+    auto request = ber::tryDecodeMessage(net.traffic().front().data);
+    ASSERT_TRUE(request);
+    ber::Message answer = *request;
+    answer.pdu.type = ber::PduType::GetResponse;
+    answer.pdu.varbinds[0].value = text("forged");
+    forger->sendTo(managerEnd, ber::encodeMessage(answer));
+    forged = true;
+  };
+  manager.setRemoteHost("127.0.0.2");
+  manager.setTimeout(500);
+  request(MessageType::GetRequest, 77, {"sysDescr"});
+  manager.send();
+  EXPECT_TRUE(forged);
+  ASSERT_EQ(recorder.seen.size(), 1u);
+  EXPECT_EQ(recorder.seen[0].event, kEventError);
+  EXPECT_EQ(recorder.seen[0].code, kErrorTimeout);
+  EXPECT_EQ(manager.remoteHost(), "127.0.0.2");
+  EXPECT_EQ(manager.message().requestId(), 77);
+  EXPECT_EQ(manager.message().variables().item(1).valueText(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Forgers, ManagerForgedAnswerTest,
+                         ::testing::Values(Forger{"OtherHostSamePort", "127.0.0.66", kPort},
+                                           Forger{"SameHostOtherPort", "127.0.0.2", 16101},
+                                           Forger{"OtherHostOtherPort", "127.0.0.66", 40000}),
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 struct Misuse {
   const char* name;

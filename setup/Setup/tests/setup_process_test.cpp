@@ -48,7 +48,8 @@ TEST(SetupProcess, MissingScriptShowsTheBoxEndsWithZeroAndTouchesNothing) {
   };
   for (const auto& c : cases) {
     const auto before = snapshot(temp.path());
-    ProcessResult r = runSetup("--headless --root " + c.root + " --program-dir " + dist.string() + " D:\\disk1");
+    ProcessResult r =
+        runSetup("--headless --root " + c.root + " --program-dir " + dist.string() + " D:\\disk1");
     EXPECT_EQ(r.exitCode, 0) << c.what << '\n' << r.out;
     EXPECT_EQ(r.out,
               "message box caption \"Error\", icon error, buttons ok: \"File setup.inf not found.\\rAsk your "
@@ -63,20 +64,27 @@ TEST(SetupProcess, ScriptPresentShowsTheLoadingScreenWithMessageOneAndAFullGauge
   TempDir temp;
   const auto dist = temp.path() / "dist";
   // The script's name is matched without regard to case.
-  writeFile(dist / "SETUP.INF", crlf({"[software]", "name_display=Demo", "[language]", "l1=Preparing %software% ..."}));
+  writeFile(dist / "SETUP.INF",
+            crlf({"[software]", "name_display=Demo", "[language]", "l1=Preparing %software% ..."}));
   const auto dump = temp.path() / "trailer.txt";
-  ProcessResult r = runSetup("--headless --root " + (temp.path() / "root").string() + " --program-dir " + dist.string() +
-                   " --dump " + dump.string());
+  ProcessResult r = runSetup("--headless --root " + (temp.path() / "root").string() + " --program-dir " +
+                             dist.string() + " --dump " + dump.string());
   EXPECT_EQ(r.exitCode, 0) << r.out;
   EXPECT_EQ(r.out, "") << "no message box";
   std::ifstream in(dump);
   std::stringstream text;
   text << in.rdbuf();
-  EXPECT_NE(text.str().find("Label Lbl 46,6 233x41 \"Preparing Demo ...\" wordwrap"), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("Label Lbl 46,6 233x41 \"Preparing Demo ...\" wordwrap"), std::string::npos)
+      << text.str();
   EXPECT_NE(text.str().find("ProgressBar pr_load16 46,49 212x16 pos=100"), std::string::npos) << text.str();
-  // The root was made from the template and the program's folder became a drive of it.
-  EXPECT_TRUE(std::filesystem::is_symlink(temp.path() / "root" / "dosdevices" / "d:"));
-  EXPECT_EQ(std::filesystem::read_symlink(temp.path() / "root" / "dosdevices" / "d:"), dist);
+  // The root was made from the template and the program's folder became a drive of it for this
+  // run (the script above was read through it): the drive's link and its record went with the run.
+  std::error_code ec;
+  EXPECT_TRUE(std::filesystem::is_directory(temp.path() / "root" / "dosdevices" / "c:"));
+  EXPECT_FALSE(std::filesystem::exists(
+      std::filesystem::symlink_status(temp.path() / "root" / "dosdevices" / "d:", ec)));
+  EXPECT_TRUE(std::filesystem::is_directory(temp.path() / "root" / ".kit" / "media"));
+  EXPECT_TRUE(std::filesystem::is_empty(temp.path() / "root" / ".kit" / "media", ec));
 }
 
 TEST(SetupProcess, UnknownOptionIsRefused) {

@@ -43,16 +43,24 @@ class SilentBoxes final : public platform::MessageBoxService {
 
 ber::Value valueFrom(Bytes& in, const ber::Value& asked) {
   const std::uint8_t kind = in.next() % 6;
-  const std::size_t len = in.next() % 40;
+  // Up to 299 bytes, past every size the access layer accepts.
+  const std::size_t len = (in.next() | in.next() << 8) % 300;
   std::vector<std::uint8_t> b;
   for (std::size_t i = 0; i < len; ++i) b.push_back(in.next());
   switch (kind) {
-    case 0: return asked;
-    case 1: return ber::Value::integer(static_cast<std::int32_t>(in.next() << 24 | in.next() << 16 | in.next() << 8 | in.next()));
-    case 2: return ber::Value::octets(b);
-    case 3: return ber::Value::ipAddress(static_cast<std::uint32_t>(in.next() << 24 | in.next()));
-    case 4: return ber::Value::unsignedValue(ber::Tag::Gauge, in.next());
-    default: return ber::Value::null();
+    case 0:
+      return asked;
+    case 1:
+      return ber::Value::integer(
+          static_cast<std::int32_t>(in.next() << 24 | in.next() << 16 | in.next() << 8 | in.next()));
+    case 2:
+      return ber::Value::octets(b);
+    case 3:
+      return ber::Value::ipAddress(static_cast<std::uint32_t>(in.next() << 24 | in.next()));
+    case 4:
+      return ber::Value::unsignedValue(ber::Tag::Gauge, in.next());
+    default:
+      return ber::Value::null();
   }
 }
 
@@ -102,23 +110,63 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::array<manager::ApListEntry, 4> list;
   int count = 0;
   switch (op) {
-    case 0: ap.GetConfiguration(config); break;
-    case 1: ap.SetConfiguration(config); break;
-    case 2: ap.GetPrivacySettings(privacy); break;
-    case 3: ap.SetPrivacySettings(privacy); break;
-    case 4: ap.RestartAccessPoint(); break;
-    case 5: ap.LoadDefaults(); break;
-    case 6: ap.SetPassword("new"); break;
-    case 7: ap.GetMacFilterState(); break;
-    case 8: ap.SetMacFilterState(); break;
-    case 9: ap.TransferMacEntry(1); break;
-    case 10: ap.TransferMacEntry(2); break;
-    case 11: ap.GetBridgeSettings(); break;
-    case 12: ap.SetBridgeSettings(); break;
-    default: ap.FindAccessPoints(count, list); break;
+    case 0:
+      ap.GetConfiguration(config);
+      break;
+    case 1:
+      ap.SetConfiguration(config);
+      break;
+    case 2:
+      ap.GetPrivacySettings(privacy);
+      break;
+    case 3:
+      ap.SetPrivacySettings(privacy);
+      break;
+    case 4:
+      ap.RestartAccessPoint();
+      break;
+    case 5:
+      ap.LoadDefaults();
+      break;
+    case 6:
+      ap.SetPassword("new");
+      break;
+    case 7:
+      ap.GetMacFilterState();
+      break;
+    case 8:
+      ap.SetMacFilterState();
+      break;
+    case 9:
+      ap.TransferMacEntry(1);
+      break;
+    case 10:
+      ap.TransferMacEntry(2);
+      break;
+    case 11:
+      ap.GetBridgeSettings();
+      break;
+    case 12:
+      ap.SetBridgeSettings();
+      break;
+    default:
+      ap.FindAccessPoints(count, list);
+      break;
   }
   if (ap.busy() || count < 0 || count > 4) std::abort();
-  if (ap.connectionState() != manager::CAccessPoint::kConnected && ap.connectionState() != manager::CAccessPoint::kIdle)
+  // A read either fails and leaves the record alone, or fills it with values of the right size.
+  if (op == 0) {
+    if (ap.errorCode() != manager::CAccessPoint::kNoError && !(config == manager::ApConfiguration{}))
+      std::abort();
+    for (const std::string* text : {&config.apName, &config.essid}) {
+      if (text->size() > 32 || text->find('\0') != std::string::npos) std::abort();
+    }
+  }
+  for (int i = 0; i < count; ++i) {
+    if (list[i].name.size() > 32 || list[i].bssid.size() != 17) std::abort();
+  }
+  if (ap.connectionState() != manager::CAccessPoint::kConnected &&
+      ap.connectionState() != manager::CAccessPoint::kIdle)
     std::abort();
   return 0;
 }

@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <unistd.h>
+#include <limits>
+#include <set>
 
+#include "snmp/access/access_point_parts.h"
 #include "snmp/access/tests/harness.h"
 
 namespace manager::test {
@@ -41,25 +44,45 @@ TEST(AccessPointCreation, StartsIdle) {
   Harness h;
   EXPECT_EQ(h.ap->connectionState(), CAccessPoint::kIdle);
   EXPECT_TRUE(h.boxes.boxes.empty());
-  EXPECT_EQ(h.ap->requestCounter(), 0);
+  EXPECT_GE(h.ap->requestCounter(), 0);
+}
+
+// A host that has seen one session's request ids must not be able to predict another's: every
+// manager object starts its counter at a random value. Four objects all starting alike would
+// happen by chance about once in 2^90 runs.
+TEST(AccessPointCreation, EachObjectStartsItsRequestIdsAtARandomValue) {
+  std::set<std::int32_t> starts;
+  for (int i = 0; i < 4; ++i) {
+    Harness h;
+    starts.insert(h.ap->requestCounter());
+  }
+  EXPECT_GT(starts.size(), 1u);
+  EXPECT_EQ(starts.count(0), 0u) << "a counter starting at 0 is the guessable start";
+}
+
+TEST(AccessPointCreation, RequestIdsWrapToZeroAfterTheLargest) {
+  using access_point_parts::NextRequestId;
+  EXPECT_EQ(NextRequestId(41), 42);
+  EXPECT_EQ(NextRequestId(std::numeric_limits<std::int32_t>::max()), 0);
 }
 
 TEST(Transaction, NoAnswerMakesFourAttemptsOfOneToFourSeconds) {
   Harness h;
   const platform::Millis start = h.clock.now();
+  const std::int32_t firstId = h.ap->requestCounter();
   EXPECT_FALSE(h.ap->Connect("127.0.0.9", "secret"));
   const auto sent = managerRequests(h.network);
   ASSERT_EQ(sent.size(), 4u);
   const platform::Millis expectedStart[] = {0, 1000, 3000, 6000};
   for (std::size_t i = 0; i < 4; ++i) {
     EXPECT_NEAR(double(sent[i].at - start), double(expectedStart[i]), 15.0) << "attempt " << i + 1;
-    EXPECT_EQ(sent[i].requestId, std::int32_t(i));
+    EXPECT_EQ(sent[i].requestId, firstId + std::int32_t(i));
     EXPECT_EQ(sent[i].to, "127.0.0.9");
     EXPECT_EQ(sent[i].community, "secret");
   }
   EXPECT_NEAR(double(h.clock.now() - start), 10000.0, 30.0);
   EXPECT_EQ(h.ap->errorCode(), CAccessPoint::kNoAnswer);
-  EXPECT_EQ(h.ap->requestCounter(), 4);
+  EXPECT_EQ(h.ap->requestCounter(), firstId + 4);
   EXPECT_EQ(h.ap->connectionState(), CAccessPoint::kIdle);
   EXPECT_TRUE(h.boxes.boxes.empty()) << "a time-out shows no message";
   EXPECT_EQ(h.cursor.depth, 0);
@@ -73,10 +96,11 @@ TEST(Transaction, AnswerToTheThirdAttemptSucceeds) {
   agent.script = [](const ber::Message&, std::size_t n, const ber::Message&) {
     return n < 2 ? Reply{Reply::Kind::Drop} : Reply{};
   };
+  const std::int32_t firstId = h.ap->requestCounter();
   EXPECT_TRUE(h.ap->Connect("127.0.0.2", "secret"));
   ASSERT_EQ(agent.received.size(), 3u);
   EXPECT_NEAR(double(agent.received[2].at), 3000.0, 15.0);
-  EXPECT_EQ(agent.received[2].message.pdu.requestId, 2);
+  EXPECT_EQ(agent.received[2].message.pdu.requestId, firstId + 2);
   EXPECT_EQ(h.ap->connectionState(), CAccessPoint::kConnected);
   EXPECT_EQ(h.ap->accessPointAddress(), "127.0.0.2");
   EXPECT_EQ(h.ap->password(), "secret");
@@ -95,17 +119,18 @@ TEST(Transaction, LateAnswerWithOldRequestIdIsIgnored) {
       r.custom = normal;
       r.custom.pdu.varbinds[0].value = ber::Value::octets({'L', 'A', 'T', 'E'});
       r.custom.pdu.errorStatus = 16;  // would fail the connection if it were taken
-      r.delay = 1300;  // arrives at 1.3 s, during attempt 2
+      r.delay = 1300;                 // arrives at 1.3 s, during attempt 2
     } else {
       r.delay = 700;  // attempt 2 is answered at 1.7 s
     }
     (void)agent;
     return r;
   };
+  const std::int32_t firstId = h.ap->requestCounter();
   EXPECT_TRUE(h.ap->Connect("127.0.0.2", "secret"));
   EXPECT_TRUE(h.boxes.boxes.empty());
   EXPECT_EQ(h.ap->systemDescription(), "AT76C510 Access Point (Version 1.04e3)");
-  EXPECT_EQ(h.ap->requestCounter(), 2);
+  EXPECT_EQ(h.ap->requestCounter(), firstId + 2);
   EXPECT_NEAR(double(h.clock.now()), 1702.0, 15.0);
 }
 
@@ -314,7 +339,8 @@ TEST(Discovery, ControlErrorIsReportedAndEndsTheDiscovery) {
     std::ifstream in(mibPath());
     text.assign(std::istreambuf_iterator<char>(in), {});
   }
-  for (std::size_t at; (at = text.find("operEthernetAddress")) != std::string::npos;) text.replace(at, 19, "operEthernetAddrezz");
+  for (std::size_t at; (at = text.find("operEthernetAddress")) != std::string::npos;)
+    text.replace(at, 19, "operEthernetAddrezz");
   std::ofstream(dir / "AT76C510.mib") << text;
   {
     Harness h((dir / "AT76C510.mib").string());

@@ -2,18 +2,23 @@
 // network and virtual time.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
+#include <ostream>
 #include <sstream>
-#include <unistd.h>
 
 #include "platform/clock/clock.h"
 #include "platform/net/memory_network.h"
 #include "platform/snmp/mib.h"
 #include "platform/snmp/settings.h"
-#include "snmp/dialogs/wep_keys.h"
 #include "snmp/access/encodings.h"
+#include "snmp/dialogs/wep_keys.h"
 #include "tools/apctl/apctl.h"
+#include "tools/apctl/mac_text.h"
 #include "tools/apctl/printing_messages.h"
 #include "tools/apsim/agent.h"
 
@@ -22,7 +27,9 @@ namespace {
 
 constexpr std::uint16_t kPort = 16262;
 
-std::string mibPath() { return std::string(KIT_SOURCE_DIR) + "/snmp/AT76C510.mib"; }
+std::string mibPath() {
+  return std::string(KIT_SOURCE_DIR) + "/snmp/AT76C510.mib";
+}
 
 struct Result {
   int code;
@@ -40,7 +47,8 @@ class Rig {
     options.sharedBroadcastSocket = false;
     options.restartMillis = 2000;
     fleet = std::make_unique<apsim::Fleet>(network, *variables, options);
-    for (int i = 0; i < count; ++i) fleet->add(0x7F000002u + std::uint32_t(i), apsim::fleetMemberSettings(std::size_t(i)));
+    for (int i = 0; i < count; ++i)
+      fleet->add(0x7F000002u + std::uint32_t(i), apsim::fleetMemberSettings(std::size_t(i)));
   }
 
   // One apctl run, with a fresh access-point object as a new process would have.
@@ -81,7 +89,9 @@ class Rig {
   std::unique_ptr<apsim::Fleet> fleet;
 };
 
-std::vector<std::uint8_t> bytesOf(const std::string& hex) { return manager::BytesFromHexText(hex); }
+std::vector<std::uint8_t> bytesOf(const std::string& hex) {
+  return manager::BytesFromHexText(hex);
+}
 
 TEST(ApctlCommands, DiscoverListsEveryAccessPointOnce) {
   Rig rig(5);
@@ -137,11 +147,24 @@ TEST(ApctlCommands, SetWritesTheFieldsAndRestarts) {
 TEST(ApctlCommands, UsageErrorsSendNothing) {
   Rig rig(1);
   const std::vector<std::vector<std::string>> bad = {
-      {"set", "colour=blue"},   {"set", "essid="},          {"set", "ip=0.1.2.3"},  {"set", "channel=x"},
-      {"set", "ip=1.2.3"},      {"set"},                    {"wep", "64"},          {"wep", "64", "12345"},
-      {"wep", "128", "00"},     {"wep", "64", "0102030405", "--passphrase", "p"},   {"wep", "40"},
-      {"mac", "add", "00-0A"},  {"mac", "frob"},            {"bridge", "p2p"},      {"bridge", "p2p", "xyz"},
-      {"password", ""},         {"restart", "now"},         {"fly"},
+      {"set", "colour=blue"},
+      {"set", "essid="},
+      {"set", "ip=0.1.2.3"},
+      {"set", "channel=x"},
+      {"set", "ip=1.2.3"},
+      {"set"},
+      {"wep", "64"},
+      {"wep", "64", "12345"},
+      {"wep", "128", "00"},
+      {"wep", "64", "0102030405", "--passphrase", "p"},
+      {"wep", "40"},
+      {"mac", "add", "00-0A"},
+      {"mac", "frob"},
+      {"bridge", "p2p"},
+      {"bridge", "p2p", "xyz"},
+      {"password", ""},
+      {"restart", "now"},
+      {"fly"},
   };
   for (const auto& args : bad) {
     const Result r = rig.on(0, args);
@@ -260,6 +283,135 @@ TEST(ApctlCommands, HelpAndNoCommand) {
   EXPECT_EQ(help.code, kExitOk);
   EXPECT_NE(help.out.find("usage: apctl"), std::string::npos);
   EXPECT_EQ(rig.run({}).code, kExitUsage);
+}
+
+// No byte that reaches the terminal may start an escape sequence or break the line: text from
+// the access point is shown with its control characters escaped.
+bool hasControlBytes(const std::string& text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '\n' || c == '\t') continue;  // apctl's own line ends and columns
+    if (c < 0x20 || c == 0x7F) return true;
+  }
+  return false;
+}
+
+TEST(ApctlCommands, AccessPointTextIsPrintedWithControlCharactersEscaped) {
+  Rig rig(1);
+  rig.settings(0).name = "AP\x1B]0;owned\x07";
+  rig.settings(0).essid = std::string("W\x1B[2J\rLAN\x9B") + "1m";
+  rig.settings(0).firmware = "1.4k\x1B[31m";
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"discover"}, std::vector<std::string>{"-a", "127.0.0.2", "status"},
+        std::vector<std::string>{"-a", "127.0.0.2", "show"}}) {
+    const Result r = rig.run(args);
+    ASSERT_EQ(r.code, kExitOk) << args.back() << ": " << r.err;
+    EXPECT_FALSE(hasControlBytes(r.out)) << args.back() << ":\n" << r.out;
+    EXPECT_FALSE(hasControlBytes(r.err)) << args.back() << ":\n" << r.err;
+    EXPECT_NE(r.out.find("AP\\x1B]0;owned\\x07"), std::string::npos) << args.back() << ":\n" << r.out;
+  }
+  const Result show = rig.run({"-a", "127.0.0.2", "show"});
+  // Access-point text is code page 1252, where 0x9B is a printable quotation mark.
+  EXPECT_NE(show.out.find("essid: W\\x1B[2J\\x0DLAN\xE2\x80\xBA" "1m\n"), std::string::npos) << show.out;
+}
+
+class MacImportFiles : public ::testing::Test {
+ public:
+  void SetUp() override { ASSERT_TRUE(::mkdtemp(dir_)); }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::string file(const std::string& name, const std::string& content) {
+    const std::string path = std::string(dir_) + "/" + name;
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+  }
+  char dir_[32] = "/tmp/kit-apctl-XXXXXX";
+};
+
+struct BadImport {
+  const char* what;
+  std::function<std::string(MacImportFiles&)> path;
+  const char* says;
+};
+void PrintTo(const BadImport& b, std::ostream* os) {
+  *os << b.what;
+}
+
+class MacImportRefuses : public MacImportFiles, public ::testing::WithParamInterface<BadImport> {};
+
+TEST_P(MacImportRefuses, WithABoundedEscapedMessageAndNothingWritten) {
+  Rig rig(1);
+  const std::string path = GetParam().path(*this);
+  const Result r = rig.on(0, {"mac", "import", path});
+  EXPECT_EQ(r.code, kExitUsage) << r.out << r.err;
+  EXPECT_NE(r.err.find(GetParam().says), std::string::npos) << r.err;
+  EXPECT_LT(r.err.size(), 300u) << "the message repeats no large input";
+  EXPECT_FALSE(hasControlBytes(r.err)) << r.err;
+  EXPECT_EQ(r.out.find("nothing new"), std::string::npos);
+  EXPECT_TRUE(rig.settings(0).macTable.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MacImportRefuses,
+    ::testing::Values(
+        BadImport{"folder", [](MacImportFiles& f) { return std::string(f.dir_); }, "is a folder"},
+        BadImport{"device", [](MacImportFiles&) { return std::string("/dev/zero"); },
+                  "is not a regular file"},
+        BadImport{"one huge line",
+                  [](MacImportFiles& f) { return f.file("huge", std::string(1 << 20, 'a')); },
+                  "\"aaaaaaaaaaaaaaaaaaaa...\") is not 12 characters long"},
+        BadImport{"too large a list",
+                  [](MacImportFiles& f) {
+                    std::string list;
+                    while (list.size() <= kMaxMacListBytes) list += "000a1b2c3d01\n";
+                    return f.file("long", list);
+                  },
+                  "larger than 64 KiB"},
+        BadImport{"terminal escapes",
+                  [](MacImportFiles& f) { return f.file("esc", std::string("\x1B]0;x\x07\0yz\n", 10)); },
+                  "(\"\\x1B]0;x\\x07\\x00yz\")"},
+        BadImport{"missing", [](MacImportFiles& f) { return std::string(f.dir_) + "/none"; }, "cannot open"}),
+    [](const auto& testInfo) {
+      std::string name;
+      for (const char c : std::string(testInfo.param.what))
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      return name;
+    });
+
+struct PasswordSource {
+  std::vector<std::string> args;
+  const char* environment;
+  std::optional<std::string> typed;
+  const char* expected;
+  bool asked;
+};
+
+TEST(ApctlPassword, CommandLineThenEnvironmentThenPromptThenPublic) {
+  const PasswordSource cases[] = {
+      {{"-p", "given", "status"}, "env", std::string("typed"), "given", false},
+      {{"status"}, "env", std::string("typed"), "env", false},
+      {{"status"}, nullptr, std::string("typed"), "typed", true},
+      {{"status"}, nullptr, std::string(""), "public", true},
+      {{"status"}, nullptr, std::nullopt, "public", true},
+      {{"status"}, "", std::string("typed"), "", false},
+  };
+  for (const PasswordSource& k : cases) {
+    Invocation inv = ParseCommandLine(k.args);
+    bool asked = false;
+    ResolvePassword(inv, k.environment, [&] {
+      asked = true;
+      return k.typed;
+    });
+    EXPECT_EQ(inv.password, k.expected)
+        << k.args.front() << " " << (k.environment ? k.environment : "(none)");
+    EXPECT_EQ(asked, k.asked) << k.args.front();
+  }
+}
+
+TEST(ApctlPassword, HelpNamesTheWaysToGiveIt) {
+  const std::string usage = kUsage;
+  EXPECT_NE(usage.find("APCTL_PASSWORD"), std::string::npos);
+  EXPECT_NE(usage.find("not echoed"), std::string::npos);
+  EXPECT_EQ(std::string(kPasswordVariable), "APCTL_PASSWORD");
 }
 
 }  // namespace

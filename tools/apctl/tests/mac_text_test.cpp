@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <sstream>
+#include <streambuf>
 
 namespace apctl {
 namespace {
 
-Mac mac(std::uint8_t last, std::uint8_t first = 0) { return {first, 0x0A, 0x1B, 0x2C, 0x3D, last}; }
+Mac mac(std::uint8_t last, std::uint8_t first = 0) {
+  return {first, 0x0A, 0x1B, 0x2C, 0x3D, last};
+}
 
 TEST(MacText, Parse) {
   struct Case {
@@ -49,16 +54,51 @@ TEST(MacText, ReadListFile) {
   EXPECT_TRUE(ReadMacList(empty).addresses.empty());
 }
 
+// An endless source (as /dev/zero or a pipe that never closes): the reader stops by itself.
+class Endless final : public std::streambuf {
+ public:
+  explicit Endless(char fill) { std::fill(std::begin(buffer_), std::end(buffer_), fill); }
+  std::size_t served = 0;
+
+ protected:
+  int_type underflow() override {
+    served += sizeof buffer_;
+    setg(buffer_, buffer_, buffer_ + sizeof buffer_);
+    return traits_type::to_int_type(buffer_[0]);
+  }
+
+ private:
+  char buffer_[4096];
+};
+
+TEST(MacText, ReadingStopsAtTheFirstBadTokenAndAtTheSizeBound) {
+  for (const char fill : {'\0', 'a'}) {
+    Endless source(fill);
+    std::istream in(&source);
+    const auto r = ReadMacList(in);
+    EXPECT_NE(r.error.find("is not 12 characters long"), std::string::npos) << r.error;
+    EXPECT_LT(r.error.size(), 150u) << r.error;  // 20 bytes shown, each at most 4 characters
+    EXPECT_LE(source.served, 8192u) << "read on past the first bad token";
+  }
+  Endless spaces(' ');
+  std::istream blank(&spaces);
+  const auto r = ReadMacList(blank);
+  EXPECT_NE(r.error.find("larger than 64 KiB"), std::string::npos) << r.error;
+  EXPECT_LE(spaces.served, kMaxMacListBytes + 8192);
+}
+
 TEST(MacText, MergeConsidersOnlyTheRoomLeftSkipsDuplicatesAndSorts) {
   std::vector<Mac> table;
   for (int i = 0; i < 60; ++i) table.push_back(mac(static_cast<std::uint8_t>(100 + i)));
   // 10 tokens; only the first 4 are considered, and two of those are already listed.
-  std::vector<Mac> file = {mac(100), mac(1), mac(101), mac(2), mac(3), mac(4), mac(5), mac(6), mac(7), mac(8)};
+  std::vector<Mac> file = {mac(100), mac(1), mac(101), mac(2), mac(3),
+                           mac(4),   mac(5), mac(6),   mac(7), mac(8)};
   MergeMacList(table, file, 64);
   EXPECT_EQ(table.size(), 62u);
   EXPECT_NE(std::find(table.begin(), table.end(), mac(1)), table.end());
   EXPECT_NE(std::find(table.begin(), table.end(), mac(2)), table.end());
-  EXPECT_EQ(std::find(table.begin(), table.end(), mac(3)), table.end()) << "later tokens do not fill the gaps";
+  EXPECT_EQ(std::find(table.begin(), table.end(), mac(3)), table.end())
+      << "later tokens do not fill the gaps";
   EXPECT_TRUE(std::is_sorted(table.begin(), table.end(),
                              [](const Mac& a, const Mac& b) { return FormatMac(a) < FormatMac(b); }));
 

@@ -15,8 +15,10 @@ TEST_F(FleetTest, DiscoveryVariablesAnswerAnyCommunityEverythingElseNeedsThePass
   EXPECT_EQ(discovery->pdu.type, PduType::GetResponse);
   EXPECT_EQ(discovery->pdu.errorStatus, 0);
   EXPECT_EQ(textOf(discovery->pdu.varbinds[0].value), "AT76C510 Wireless Access Point (Version 1.4k.2)");
-  EXPECT_EQ(discovery->pdu.varbinds[1].value.bytes, (std::vector<std::uint8_t>{0x00, 0x04, 0x25, 0x10, 0x00, 0x01}));
-  EXPECT_EQ(textOf(discovery->pdu.varbinds[2].value), "AP-01");
+  EXPECT_EQ(discovery->pdu.varbinds[1].value.bytes,
+            (std::vector<std::uint8_t>{0x00, 0x04, 0x25, 0x10, 0x00, 0x01}));
+  EXPECT_EQ(textOf(discovery->pdu.varbinds[2].value), std::string("AP-01") + std::string(27, '\0'))
+      << "the name is NUL-padded to 32 bytes";
 
   auto connect = get({"sysDescr", "operChannelID"}, "wrong");
   ASSERT_TRUE(connect);
@@ -33,12 +35,24 @@ TEST_F(FleetTest, DeviceInfoCarriesMacAndRegulatoryDomainAtTheirOffsets) {
   auto answer = get({"sysDeviceInfo"});
   ASSERT_TRUE(answer);
   const auto& info = answer->pdu.varbinds[0].value.bytes;
-  ASSERT_EQ(info.size(), 16u);
-  EXPECT_EQ(info[0], 1);  // structure version, little-endian
+  ASSERT_EQ(info.size(), 88u);
+  const auto le32 = [&info](std::size_t at) {
+    return std::uint32_t(info[at]) | std::uint32_t(info[at + 1]) << 8 | std::uint32_t(info[at + 2]) << 16 |
+           std::uint32_t(info[at + 3]) << 24;
+  };
+  const auto field = [&info](std::size_t at, std::size_t width) {
+    return std::string(info.begin() + at, info.begin() + at + width);
+  };
+  const ApSettings& s = fleet_->accessPoint(0).settings();
+  EXPECT_EQ(le32(0), 1u);  // structure version
   EXPECT_EQ(std::vector<std::uint8_t>(info.begin() + 4, info.begin() + 10),
             (std::vector<std::uint8_t>{0x00, 0x04, 0x25, 0x10, 0x00, 0x01}));
   EXPECT_EQ(info[11], 0x41);
-  EXPECT_EQ(info[12] | info[13] << 8, 0x0510);
+  EXPECT_EQ(le32(12), 0x0510u);
+  EXPECT_EQ(field(16, 32), s.oemName + std::string(32 - s.oemName.size(), '\0'));
+  EXPECT_EQ(le32(48), s.oemId);
+  EXPECT_EQ(field(52, 32), s.productName + std::string(32 - s.productName.size(), '\0'));
+  EXPECT_EQ(le32(84), s.hardwareRevision);
 }
 
 TEST_F(FleetTest, SetIsAnsweredWithStoredValuesAndIsAllOrNothing) {
@@ -87,7 +101,8 @@ TEST_F(FleetTest, RejectsWritesOutsideWhatTheDeviceHolds) {
     EXPECT_EQ(answer->pdu.errorStatus, c.status) << c.variable;
     EXPECT_EQ(answer->pdu.errorIndex, 1) << c.variable;
   }
-  ber::Message unknown = request(PduType::GetRequest, {{*ber::parseOid("1.3.6.1.4.1.410.9.9.0"), Value::null()}});
+  ber::Message unknown =
+      request(PduType::GetRequest, {{*ber::parseOid("1.3.6.1.4.1.410.9.9.0"), Value::null()}});
   auto answer = exchange(kFirst, unknown);
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->pdu.errorStatus, 2);
@@ -96,9 +111,12 @@ TEST_F(FleetTest, RejectsWritesOutsideWhatTheDeviceHolds) {
 TEST_F(FleetTest, EmptyRemoteBridgeAddressClearsIt) {
   auto& ap = addAp();
   ASSERT_EQ(set({bind("bridgeOperationalMode", Value::integer(4)),
-                 bind("bridgeRemoteBridgeBSSID", Value::octets({1, 2, 3, 4, 5, 6}))})->pdu.errorStatus, 0);
+                 bind("bridgeRemoteBridgeBSSID", Value::octets({1, 2, 3, 4, 5, 6}))})
+                ->pdu.errorStatus,
+            0);
   EXPECT_EQ(ap.settings().remoteBridge, (Mac{1, 2, 3, 4, 5, 6}));
-  auto answer = set({bind("bridgeOperationalMode", Value::integer(2)), bind("bridgeRemoteBridgeBSSID", Value::octets({}))});
+  auto answer = set(
+      {bind("bridgeOperationalMode", Value::integer(2)), bind("bridgeRemoteBridgeBSSID", Value::octets({}))});
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->pdu.errorStatus, 0);
   EXPECT_EQ(answer->pdu.varbinds[1].value.bytes, std::vector<std::uint8_t>(6, 0));
@@ -118,7 +136,8 @@ TEST_F(FleetTest, RestartAnswersThenStaysSilentForTheRestartTime) {
 
 TEST_F(FleetTest, FactoryDefaultsRestoreSettingsAndPassword) {
   auto& ap = addAp();
-  ASSERT_TRUE(set({bind("operAccessPointName", text("Renamed")), bind("AuthorizedAdminPass", text("secret"))}));
+  ASSERT_TRUE(
+      set({bind("operAccessPointName", text("Renamed")), bind("AuthorizedAdminPass", text("secret"))}));
   ASSERT_EQ(ap.settings().password, "secret");
   auto answer = set({bind("sysLoadDefaults", Value::integer(1))}, "secret");
   ASSERT_TRUE(answer);
@@ -153,8 +172,9 @@ std::vector<std::uint8_t> macBlock(int action, int count, int index, std::vector
 
 TEST_F(FleetTest, MacTableWritesReadsAndClears) {
   auto& ap = addAp();
-  const std::vector<std::vector<std::uint8_t>> macs = {
-      {0x00, 0x11, 0x22, 0x33, 0x44, 0x01}, {0x00, 0x11, 0x22, 0x33, 0x44, 0x02}, {0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF}};
+  const std::vector<std::vector<std::uint8_t>> macs = {{0x00, 0x11, 0x22, 0x33, 0x44, 0x01},
+                                                       {0x00, 0x11, 0x22, 0x33, 0x44, 0x02},
+                                                       {0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF}};
   for (int i = 0; i < 3; ++i) {
     auto block = macBlock(1, 3, i + 1, macs[i]);
     auto answer = set({bind("AuthorizedMac", Value::octets(block))});
@@ -168,12 +188,15 @@ TEST_F(FleetTest, MacTableWritesReadsAndClears) {
   ASSERT_TRUE(read);
   EXPECT_EQ(read->pdu.varbinds[0].value.bytes, macBlock(2, 3, 2, macs[1]));
 
-  auto beyond = set({bind("AuthorizedMac", Value::octets(macBlock(2, 0, 4, std::vector<std::uint8_t>(6, 0))))});
+  auto beyond =
+      set({bind("AuthorizedMac", Value::octets(macBlock(2, 0, 4, std::vector<std::uint8_t>(6, 0))))});
   EXPECT_EQ(beyond->pdu.varbinds[0].value.bytes, macBlock(2, 3, 4, std::vector<std::uint8_t>(6, 0)));
 
-  ASSERT_TRUE(set({bind("AuthorizedMac", Value::octets(macBlock(1, 0, 0, std::vector<std::uint8_t>(6, 0))))}));
+  ASSERT_TRUE(
+      set({bind("AuthorizedMac", Value::octets(macBlock(1, 0, 0, std::vector<std::uint8_t>(6, 0))))}));
   EXPECT_TRUE(ap.settings().macTable.empty());
-  auto empty = set({bind("AuthorizedMac", Value::octets(macBlock(2, 0, 1, std::vector<std::uint8_t>(6, 0))))});
+  auto empty =
+      set({bind("AuthorizedMac", Value::octets(macBlock(2, 0, 1, std::vector<std::uint8_t>(6, 0))))});
   EXPECT_EQ(empty->pdu.varbinds[0].value.bytes, macBlock(2, 0, 1, std::vector<std::uint8_t>(6, 0)));
 
   auto badIndex = set({bind("AuthorizedMac", Value::octets(macBlock(1, 2, 3, macs[0])))});
@@ -182,8 +205,8 @@ TEST_F(FleetTest, MacTableWritesReadsAndClears) {
 
 TEST_F(FleetTest, BroadcastIsAnsweredByEveryAccessPointFromItsOwnAddress) {
   for (std::size_t n = 0; n < 3; ++n) addAp(n);
-  send(0x7FFFFFFF, request(PduType::GetRequest, {bind("sysDescr"), bind("operEthernetAddress"),
-                                                 bind("operAccessPointName")}, ""));
+  send(0x7FFFFFFF, request(PduType::GetRequest,
+                           {bind("sysDescr"), bind("operEthernetAddress"), bind("operAccessPointName")}, ""));
   auto answers = collect();
   ASSERT_EQ(answers.size(), 3u);
   std::set<platform::Ipv4> from;
@@ -196,8 +219,11 @@ TEST_F(FleetTest, BroadcastIsAnsweredByEveryAccessPointFromItsOwnAddress) {
 
 TEST_F(FleetTest, MalformedDatagramsAreIgnoredAndChangeNothing) {
   auto& ap = addAp();
-  const std::vector<std::vector<std::uint8_t>> junk = {
-      {}, {0x30}, {0x30, 0x84, 0xFF, 0xFF, 0xFF, 0xFF}, {0x30, 0x03, 0x02, 0x01, 0x00}, std::vector<std::uint8_t>(300, 0xA3)};
+  const std::vector<std::vector<std::uint8_t>> junk = {{},
+                                                       {0x30},
+                                                       {0x30, 0x84, 0xFF, 0xFF, 0xFF, 0xFF},
+                                                       {0x30, 0x03, 0x02, 0x01, 0x00},
+                                                       std::vector<std::uint8_t>(300, 0xA3)};
   for (const auto& bytes : junk) client_->sendTo({kFirst, kPort}, bytes);
   EXPECT_TRUE(collect().empty());
   EXPECT_EQ(fleet_->requestsReceived(0), 0u);

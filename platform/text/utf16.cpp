@@ -1,9 +1,9 @@
-#include "platform/registry/wide_text.h"
+#include "platform/text/utf16.h"
 
 #include "platform/text/ansi.h"
 #include "platform/text/utf8.h"
 
-namespace platform::regtext {
+namespace platform::utf16 {
 namespace {
 
 void appendCodePoint(std::u16string& out, char32_t cp) {
@@ -48,7 +48,10 @@ std::string toUtf8(std::u16string_view w) {
 }
 
 std::u16string fromAnsi(std::string_view ansi) {
-  return fromUtf8Lenient(ansiToUtf8(ansi));
+  std::u16string out;
+  out.reserve(ansi.size());
+  for (char c : ansi) out += static_cast<char16_t>(ansiToCodePoint(c));  // code page 1252 is all in the BMP
+  return out;
 }
 
 std::string toAnsi(std::u16string_view wide) {
@@ -62,9 +65,7 @@ std::string toAnsi(std::u16string_view wide) {
       out += '?';
       continue;
     }
-    std::string u;
-    appendUtf8(u, c);
-    out += utf8ToAnsi(u);
+    out += codePointToAnsi(c);
   }
   return out;
 }
@@ -121,4 +122,4 @@ std::u16string fromLeBytes(std::string_view b) {
   return out;
 }
 
-}  // namespace platform::regtext
+}  // namespace platform::utf16
