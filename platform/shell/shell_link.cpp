@@ -1,7 +1,7 @@
 #include "platform/shell/shell_link.h"
 
 #include "platform/fs/file_system.h"
-#include "platform/registry/wide_text.h"
+#include "platform/text/utf16.h"
 
 namespace platform {
 namespace {
@@ -43,7 +43,7 @@ class Writer {
   }
   // A StringData entry: a count of UTF-16 units and the units, without a terminator.
   void stringData(std::string_view ansi) {
-    std::u16string wide = regtext::fromAnsi(ansi);
+    std::u16string wide = utf16::fromAnsi(ansi);
     u16(static_cast<std::uint16_t>(wide.size()));
     for (char16_t c : wide) u16(static_cast<std::uint16_t>(c));
   }
