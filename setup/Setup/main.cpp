@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -125,7 +126,10 @@ int main(int argc, char** argv) {
   try {
     const fs::path exe = executablePath(argv[0]);
     const fs::path programDir = fs::absolute(cl->programDir ? fs::path(*cl->programDir) : exe.parent_path());
-    auto ui = makeUi(cl->headless || cl->verySilent, argc, argv);
+    // A silent run without a display shows its progress nowhere rather than failing to start.
+    const bool display =
+        std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("QT_QPA_PLATFORM");
+    auto ui = makeUi(cl->headless || cl->verySilent || (cl->silent && !display), argc, argv);
     // Every box passes the unattended session: it answers them in silent runs and notes them.
     setup::UnattendedBackend backend(*ui->backend, session);
     Application app(backend, ui->clock);

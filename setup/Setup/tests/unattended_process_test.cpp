@@ -28,7 +28,9 @@ struct ProcessResult {
 };
 
 ProcessResult RunSetup(const std::string& args) {
-  const std::string cmd = std::string(SETUP_EXE) + " " + args + " 2>&1 </dev/null";
+  // No display: what a silent run on a server meets.
+  const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + std::string(SETUP_EXE) +
+                          " " + args + " 2>&1 </dev/null";
   ProcessResult r;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
@@ -199,6 +201,15 @@ TEST_F(Unattended, VerySilentWithoutAnswersStopsAtTheNameCheck) {
   EXPECT_EQ(r.exitCode, 1) << r.out;
   EXPECT_NE(r.out.find("Please enter your name."), std::string::npos) << r.out;
   EXPECT_FALSE(installed("demoap.exe"));
+}
+
+TEST_F(Unattended, SilentWithoutADisplayInstallsWithoutWindows) {
+  const fs::path file = temp.path() / "answers.txt";
+  std::ofstream(file, std::ios::binary) << "user=Jane Doe\n";
+  const ProcessResult r = RunSetup("--silent --root " + Quote(root) + " --program-dir " + Quote(dist) +
+                                   " --answers " + Quote(file));
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_TRUE(installed("demoap.exe"));
 }
 
 TEST_F(Unattended, TheRunsStepsFromTheUninstallLogAreInTheStepLog) {

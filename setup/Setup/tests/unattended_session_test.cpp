@@ -21,15 +21,33 @@ namespace {
 
 constexpr const char* kProgram = "C:\\CD\\SETUP.EXE";
 
-const std::string kScript = crlf({"[software]",       "name_display=Demo", "name=DemoProduct",
-                                  "dir=C:\\Demo",     "prggrp=Demo",       "o_standard=1",
-                                  "o_min=1",          "o_custom=1",        "Opt1_name=Program",
-                                  "Opt1_space=1000",  "Opt1_standard=1",   "Opt1_min=1",
-                                  "Opt1_custom=1",    "Opt2_name=Tables",  "Opt2_space=1000",
-                                  "Opt2_standard=1",  "Opt2_custom=1",     "Opt3_name=Examples",
-                                  "Opt3_space=1000",  "Opt3_custom=1",     "[URS]",
-                                  "name=1",           "[language]",        "l5=Please enter your name.",
-                                  "l27=Leave setup?", "l35=Ready"});
+const std::string kScript = crlf({"[software]",
+                                  "name_display=Demo",
+                                  "name=DemoProduct",
+                                  "dir=C:\\Demo",
+                                  "prggrp=Demo",
+                                  "o_standard=1",
+                                  "o_min=1",
+                                  "o_custom=1",
+                                  "Opt1_name=Program",
+                                  "Opt1_space=1000",
+                                  "Opt1_standard=1",
+                                  "Opt1_min=1",
+                                  "Opt1_custom=1",
+                                  "Opt2_name=Tables",
+                                  "Opt2_space=1000",
+                                  "Opt2_standard=1",
+                                  "Opt2_custom=1",
+                                  "Opt3_name=Examples",
+                                  "Opt3_space=1000",
+                                  "Opt3_custom=1",
+                                  "[URS]",
+                                  "name=1",
+                                  "[language]",
+                                  "l5=Please enter your name.",
+                                  "l11=Remove the old version first?",
+                                  "l27=Leave setup?",
+                                  "l35=Ready"});
 
 // A backend in front of the headless one that notes which forms were asked to appear.
 class ShowRecorder final : public Backend {
@@ -218,6 +236,36 @@ TEST(UnattendedSession, BoxesAreAnsweredFromTheAnswersFileElseWithTheDefaultButt
     ++asked;
   EXPECT_EQ(asked, 3u) << "two boxes and the final message\n" << p.errors.str();
   EXPECT_NE(p.log.str().find("check failed on page 7"), std::string::npos) << p.log.str();
+}
+
+// An older version is installed and the product offers to remove it first: the answer decides
+// whether its uninstaller starts (and the installer ends without installing) or the run goes on.
+TEST(UnattendedSession, ThePreviousInstallationQuestionIsAnsweredFromTheFile) {
+  struct Case {
+    std::string answers;
+    int exitCode;
+    bool uninstallerStarted;
+  };
+  for (const Case& c : std::vector<Case>{{"previous=no\nuser=x\n", kExitInstalled, false},
+                                         {"previous=yes\nuser=x\n", kExitCancelled, true},
+                                         {"user=x\n", kExitCancelled, true}}) {
+    SCOPED_TRACE(c.answers);
+    Program p{Silent(c.answers)};
+    writeFile(*p.system->fs().toHost("C:\\CD\\setup.inf"), kScript + crlf({"[vercheck]", "v=5", "m=1"}));
+    ASSERT_TRUE(p.system->registry().writeString(
+        RootKey::LocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\DemoProduct",
+        "UninstallString", "C:\\Old\\setup\\uninst.exe"));
+    writeFile(*p.system->fs().toHost("C:\\Old\\setup\\uninst.log"),
+              crlf({"[info]", "version=3", "dir=C:\\Old"}));
+    std::vector<std::string> started;
+    p.services.startProgram = [&](const std::string& command) { started.push_back(command); };
+    EXPECT_EQ(p.run(), c.exitCode) << p.errors.str();
+    EXPECT_EQ(!started.empty(), c.uninstallerStarted);
+    EXPECT_NE(p.errors.str().find("\"Remove the old version first?\" -> " +
+                                  std::string(c.uninstallerStarted ? "Yes" : "No")),
+              std::string::npos)
+        << p.errors.str();
+  }
 }
 
 }  // namespace
