@@ -1,6 +1,7 @@
 #include "setup/Setup/installer_windows.h"
 
 #include "platform/shell/program_starter.h"
+#include "setup/engine/completion.h"
 #include "setup/engine/dde_int.h"
 #include "setup/engine/installation_run.h"
 #include "setup/wizard/setup_types.h"
@@ -8,6 +9,29 @@
 namespace setup {
 
 using namespace platform::ui;
+
+namespace {
+
+// The run the program makes: RunInstallation with the start screen's picture show and media, or
+// the services' own run.
+void RunTheInstallation(Tleader& wizard, SetupContext& context, const InstallerServices& services,
+                        InstallerWindows& made) {
+  if (services.runInstallation) return services.runInstallation(wizard, context);
+  RunLinks run;
+  run.advancePictureShow = [&made](int lowerProgress) {
+    if (made.startScreen) made.startScreen->AdvancePictureShow(lowerProgress);
+  };
+  run.hasMedia = [&made] { return made.startScreen && !made.startScreen->mediaFile().empty(); };
+  run.playMedia = [&made] {
+    if (made.startScreen) made.startScreen->PlayMedia();
+  };
+  run.stopMedia = [&made] {
+    if (made.startScreen) made.startScreen->mm.close();
+  };
+  RunInstallation(wizard, context, run);
+}
+
+}  // namespace
 
 StartWindows MakeInstallerWindows(InstallerWindows& made, const InstallerServices& services) {
   StartWindows w;
@@ -22,6 +46,7 @@ StartWindows MakeInstallerWindows(InstallerWindows& made, const InstallerService
       DefaultFolderAndPreviousInstallation(context, app, start);
     };
     steps.loadSetupTypes = [&context] { LoadSetupTypes(context); };
+    steps.offerRestart = [&app, &context] { OfferRestart(context, app); };
     auto form = app.createForm<Tmain>(context, std::move(steps));
     made.startScreen = form.get();
     return form;
@@ -46,13 +71,17 @@ StartWindows MakeInstallerWindows(InstallerWindows& made, const InstallerService
     links.requestProgramGroups = services.requestProgramGroups;
     if (!links.requestProgramGroups)
       links.requestProgramGroups = [&context] { return RequestProgramGroups(context.ddeBus()); };
-    links.runInstallation = [&services, &context](Tleader& wizard) {
-      if (services.runInstallation)
-        services.runInstallation(wizard, context);
+    links.runInstallation = [&services, &context, &made](Tleader& wizard) {
+      const std::function<void()> run = [&services, &context, &made, &wizard] {
+        RunTheInstallation(wizard, context, services, made);
+      };
+      if (services.aroundInstallation)
+        services.aroundInstallation(wizard, run);
       else
-        RunInstallation(wizard, context);
+        run();
     };
     auto form = app.createForm<Tleader>(context, *made.folderDialog, std::move(links));
+    AttachWizardCloseDown(*form, context);
     made.wizard = form.get();
     return form;
   };

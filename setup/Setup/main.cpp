@@ -12,8 +12,9 @@
 
 #include "platform/clock/clock.h"
 #include "platform/dde/bus.h"
-#include "platform/shell/progman_service.h"
 #include "platform/shell/program_starter.h"
+#include "platform/shell/session_control.h"
+#include "platform/shell/shell_services.h"
 #include "platform/system/system.h"
 #include "platform/text/ansi.h"
 #include "platform/text/printable.h"
@@ -122,7 +123,7 @@ int main(int argc, char** argv) {
       return setup::kExitBadArguments;
     }
   }
-  setup::UnattendedSession session(options, &std::cerr, cl->log ? &logFile : nullptr);
+  setup::UnattendedSession unattended(options, &std::cerr, cl->log ? &logFile : nullptr);
   try {
     const fs::path exe = executablePath(argv[0]);
     const fs::path programDir = fs::absolute(cl->programDir ? fs::path(*cl->programDir) : exe.parent_path());
@@ -131,13 +132,13 @@ int main(int argc, char** argv) {
         std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("QT_QPA_PLATFORM");
     auto ui = makeUi(cl->headless || cl->verySilent || (cl->silent && !display), argc, argv);
     // Every box passes the unattended session: it answers them in silent runs and notes them.
-    setup::UnattendedBackend backend(*ui->backend, session);
+    setup::UnattendedBackend backend(*ui->backend, unattended);
     Application app(backend, ui->clock);
 
     // Without a script nothing else happens: no root is opened or made, no window is shown.
     if (!scriptBeside(programDir)) {
       setup::ShowMissingScriptMessage(app);
-      return session.exitCode(0);
+      return unattended.exitCode(0);
     }
 
     const fs::path rootDir = cl->root ? fs::path(*cl->root) : platform::System::defaultRootDir();
@@ -156,11 +157,11 @@ int main(int argc, char** argv) {
       source = system->fs().mapMedium(fs::absolute(source));
 
     setup::SetupContext context(system->fs(), system->registry());
-    session.setContext(context);
+    unattended.setContext(context);
     setup::InstallerWindows made;
     setup::StartObserver observer = [&](setup::StartStep step, setup::Ttrailer& trailer) {
       if (step == setup::StartStep::WizardCreated && made.wizard && !cl->dump && !cl->screenshot)
-        session.start(*made.wizard);
+        unattended.start(*made.wizard);
       // A picture run ends once the windows are built: nobody is there to walk the wizard.
       if (step == setup::StartStep::WizardCreated && (cl->dump || cl->screenshot)) throw setup::SetupExit{0};
       if (step != setup::StartStep::GaugeFull) return;
@@ -170,23 +171,25 @@ int main(int argc, char** argv) {
         std::cerr << "setup: cannot write " << *cl->screenshot << '\n';
 #endif
     };
-    // The shell of the system root: its program-group service on the DDE bus, and programs.
-    platform::dde::Bus bus(ui->clock);
-    platform::ProgmanService::registerOn(bus, system->fs(), system->registry());
-    platform::ProgramStarter programs(system->fs(), system->registry());
-    context.setDdeBus(&bus);
-    context.setPrograms(&programs);
+    // The shell of the system root: its program-group service on the DDE bus, programs, fonts,
+    // and the session, whose restart and log-off requests are written to a file in the root.
+    platform::ShellServices shell(system->fs(), system->registry(), ui->clock);
+    platform::SessionControl session(system->root().hostDir() / "session-requests.txt");
+    context.setDdeBus(&shell.bus());
+    context.setPrograms(&shell.programs());
+    context.setFonts(&shell.fonts());
+    context.setSession(&session);
     setup::InstallerServices services;
-    services.runInstallation = [&session](setup::Tleader& wizard, setup::SetupContext& c) {
-      session.runInstallation(wizard, [&] { setup::RunInstallation(wizard, c); });
+    services.aroundInstallation = [&unattended](setup::Tleader& wizard, const std::function<void()>& run) {
+      unattended.runInstallation(wizard, run);
     };
-    const int code = session.exitCode(setup::RunProgramStart(
+    const int code = unattended.exitCode(setup::RunProgramStart(
         app, context, programFile, source, setup::MakeInstallerWindows(made, services), observer));
     if (cl->saveAnswers) {
-      if (!session.handedOver()) {
+      if (!unattended.handedOver()) {
         std::cerr << "setup: no answers saved: the installation was not started\n";
       } else {
-        const std::string text = setup::FormatAnswers(session.recorded());
+        const std::string text = setup::FormatAnswers(unattended.recorded());
         std::string check;
         std::ofstream out(*cl->saveAnswers, std::ios::binary | std::ios::trunc);
         if (!setup::ParseAnswers(text, check) || !(out << text))

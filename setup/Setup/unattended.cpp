@@ -84,6 +84,10 @@ void UnattendedSession::start(Tleader& wizard) {
 
 std::optional<MessageResult> UnattendedSession::answer(const std::string& text, const std::string&,
                                                        MessageButtons buttons, MessageIcon) {
+  // Told not to restart: the restart prompt is declined, also in front of a person.
+  if (buttons == MessageButtons::OkCancel && text == message(7) &&
+      (options_.noRestart || options_.restartExitCode))
+    return MessageResult::Cancel;
   if (!silent()) return std::nullopt;
   const Answers& a = options_.answers;
   if (buttons == MessageButtons::YesNo && text == message(11))
@@ -93,7 +97,7 @@ std::optional<MessageResult> UnattendedSession::answer(const std::string& text, 
     return MessageResult::Yes;
   }
   if (buttons == MessageButtons::OkCancel && text == message(7))
-    return a.restart.value_or(true) && !options_.noRestart ? MessageResult::Ok : MessageResult::Cancel;
+    return a.restart.value_or(true) ? MessageResult::Ok : MessageResult::Cancel;
   const std::string diskPrompt = message(20) + " ";
   if (buttons == MessageButtons::OkCancel && text.compare(0, diskPrompt.size(), diskPrompt) == 0) {
     if (a.cancelAtMissingDisk.value_or(false)) {

@@ -10,6 +10,7 @@
 #include "setup/Compress/compress.h"
 #include "setup/engine/file_checks.h"
 #include "setup/engine/run_scope.h"
+#include "setup/engine/system_records.h"
 #include "setup/script/macros.h"
 
 namespace setup {
@@ -127,8 +128,7 @@ class CompressedCopy {
     run_.wizard.Pr_o.setPosition(0);
     fetchArchive(offset, disk, length, target);
 
-    if (ctx.scriptBool(section, Key('h', k), false) && run_.countSharedFile)
-      run_.countSharedFile(s_.currentTarget);
+    if (ctx.scriptBool(section, Key('h', k), false)) RaiseSharedCount(ctx, run_.log, s_.currentTarget);
     const platform::FileVersion newVersion = NewFileVersion(
         ctx.scriptInteger(section, Key('n', k), 0), ctx.scriptInteger(section, Key('m', k), -1),
         ctx.scriptInteger(section, Key('j', k), 0), ctx.scriptInteger(section, Key('k', k), -1));
@@ -151,7 +151,7 @@ class CompressedCopy {
         try {
           expand();
           if (ctx.scriptBool(section, Key('x', k), false)) {
-            if (!existed && run_.selfRegister) run_.selfRegister(target);
+            if (!existed) RegisterSelf(ctx, run_.stageUi(), target);
             if (s_.uninstallEnabled) run_.log.recordRegistration(n, s_.logFileCount);
           }
         } catch (const std::exception&) {
@@ -160,8 +160,8 @@ class CompressedCopy {
       }
       s_.bytesDone += s_.currentFileSize;
     }
-    if (!s_.fontsDir.empty() && s_.currentTarget.rfind(s_.fontsDir, 0) == 0 && run_.registerFont)
-      run_.registerFont(s_.currentTarget);
+    if (!s_.fontsDir.empty() && s_.currentTarget.rfind(s_.fontsDir, 0) == 0)
+      RegisterFont(ctx, s_.currentTarget);
     run_.pump();
   }
 
@@ -294,7 +294,7 @@ class PlainCopy {
     if (s_.uninstallEnabled && ctx.scriptBool(section, Key('u', k), true))
       run_.log.recordFile(n, s_.logFileCount, target);
 
-    if (ctx.scriptBool(section, Key('h', k), false) && run_.countSharedFile) run_.countSharedFile(target);
+    if (ctx.scriptBool(section, Key('h', k), false)) RaiseSharedCount(ctx, run_.log, target);
     const platform::FileVersion newVersion = NewFileVersion(
         ctx.scriptInteger(section, Key('n', k), 0), ctx.scriptInteger(section, Key('m', k), -1),
         ctx.scriptInteger(section, Key('j', k), 0), ctx.scriptInteger(section, Key('k', k), -1));
@@ -307,15 +307,14 @@ class PlainCopy {
       s_.currentTarget = target;
       copyBlocks(source, target);
       if (ctx.scriptBool(section, Key('x', k), false)) {
-        if (!existed && run_.selfRegister) run_.selfRegister(target);
+        if (!existed) RegisterSelf(ctx, run_.stageUi(), target);
         if (s_.uninstallEnabled) run_.log.recordRegistration(n, s_.logFileCount);
       }
     } else {
       s_.bytesDone += static_cast<std::int32_t>(fs_.fileSize(source).value_or(0));
       run_.showOverallProgress();
     }
-    if (!s_.fontsDir.empty() && target.rfind(s_.fontsDir, 0) == 0 && run_.registerFont)
-      run_.registerFont(target);
+    if (!s_.fontsDir.empty() && target.rfind(s_.fontsDir, 0) == 0) RegisterFont(ctx, target);
   }
 
   void copyBlocks(const std::string& source, const std::string& target) {

@@ -9,7 +9,10 @@
 
 #include "platform/shell/program_starter.h"
 #include "platform/ui/message_box.h"
+#include "setup/engine/completion.h"
 #include "setup/engine/run_scope.h"
+#include "setup/engine/shell_links.h"
+#include "setup/engine/system_records.h"
 #include "setup/engine/uninstall_entry.h"
 #include "setup/script/loading_work.h"
 #include "setup/script/macros.h"
@@ -112,12 +115,31 @@ void MakeBackups(RunScope& run) {
   }
 }
 
+void RecordInTheSystem(RunScope& run) {
+  SetupContext& ctx = run.context;
+  Tleader& w = run.wizard;
+  const StageUi ui = run.stageUi();
+  // 13. Associations, then the shell links.
+  AssociateExtensions(ctx, run.log);
+  MakeShellLinks(ctx, run.log, ui);
+  // 14.
+  w.Pr_o.setPosition(0);
+  w.Pr_u.setPosition(99);
+  // 15. The program group.
+  if (ctx.state.groupPageApplies) BuildProgramGroup(ctx, run.log, ui);
+  // 16. Text-file lines and INI entries.
+  AppendTextLines(ctx);
+  WriteIniEntries(ctx);
+  // 17. Registry entries, the uninstall entry and, when files wait for the next start, the
+  // program that moves them.
+  WriteRegistryEntries(ctx, run.log, ui);
+  WriteUninstallEntry(ctx);
+  if (run.deferred.count >= 1) InstallDeferredCopier(ctx);
+}
+
 void Finish(RunScope& run) {
   SetupContext& ctx = run.context;
   Tleader& w = run.wizard;
-  // 17. The uninstall entry and, when files wait for the next start, the program that moves them.
-  WriteUninstallEntry(ctx);
-  if (run.deferred.count >= 1) InstallDeferredCopier(ctx);
   // 18. The log is saved; the music ends.
   run.log.close();
   if (run.links.stopMedia) run.links.stopMedia();
@@ -127,17 +149,21 @@ void Finish(RunScope& run) {
   w.Lbl_o.setVisible(false);
   w.Pr_u.setPosition(100);
   w.Btn_exit.setEnabled(false);
-  w.app().messageBox(run.message(21), "Setup", platform::MessageButtons::Ok,
-                     platform::MessageIcon::Information);
-  if (ctx.state.restartNeeded != 1) ctx.state.restartNeeded = ctx.scriptInteger("software", "reboot", 0);
-  w.app().terminate();
-  ctx.state.exitRequested = true;
+  ShowClosingMessage(ctx, w);
+  StartFinalPrograms(ctx, w.app());
 }
 
 }  // namespace
 
 std::string RunScope::message(int n) const {
   return ScriptMessage(context, n);
+}
+
+StageUi RunScope::stageUi() {
+  Tleader& w = wizard;
+  return StageUi{w.app(), [&w](const std::string& text) { w.Lbl_o.setText(text); },
+                 [&w](int position) { w.Pr_o.setPosition(position); }, [this] { pump(); },
+                 [&w] { w.app().setForeground(w); }};
 }
 
 void RunScope::advancePictureShow() {
@@ -163,7 +189,7 @@ std::string RunScope::targetDirectory(int option, std::int32_t index) const {
 
 void RunInstallation(Tleader& wizard, SetupContext& context, const RunLinks& links) {
   UninstallLog log(context);
-  RunScope run{context, wizard, log, links, {}, {}, {}, {}};
+  RunScope run{context, wizard, log, links, {}};
   try {
     StartRun(run);
     CreateDirectories(run);
@@ -173,9 +199,7 @@ void RunInstallation(Tleader& wizard, SetupContext& context, const RunLinks& lin
     run.deferred.count = 0;
     CopyComponentFiles(run);
     wizard.Pr_o.setPosition(100);
-    run.pump();
-    wizard.Pr_o.setPosition(0);
-    wizard.Pr_u.setPosition(99);
+    RecordInTheSystem(run);
     Finish(run);
   } catch (const RunCancelled&) {
     // The user confirmed leaving; the wizard's close-down decides about rolling back.

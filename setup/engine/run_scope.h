@@ -2,11 +2,11 @@
 // shows the run, the uninstall log, the start-screen links and the run's counters.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "setup/engine/deferred_copy.h"
 #include "setup/engine/installation_run.h"
+#include "setup/engine/stage_ui.h"
 #include "setup/engine/uninstall_log.h"
 #include "setup/wizard/tleader.h"
 
@@ -22,11 +22,6 @@ struct RunScope {
   UninstallLog& log;
   const RunLinks& links;
   DeferredCopies deferred;
-  // The per-file steps of the registry stage: the shared-use count of a file, its
-  // self-registration and the registration of a font; each left empty is not taken.
-  std::function<void(const std::string& path)> countSharedFile;
-  std::function<void(const std::string& path)> selfRegister;
-  std::function<void(const std::string& path)> registerFont;
 
   SetupState& state() { return context.state; }
   std::string message(int n) const;
@@ -34,6 +29,8 @@ struct RunScope {
   // RunCancelled) when the user confirmed leaving.
   void pump();
   void advancePictureShow();
+  // What the recording stages show and ask through.
+  StageUi stageUi();
   // Pr_u from the bytes handled so far: nearest(bytesDone / requiredBytes * 97) + 1.
   void showOverallProgress();
   // The expanded folder of dirs_N / d<index> (default "[]"), which a file name follows directly.

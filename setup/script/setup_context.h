@@ -15,6 +15,7 @@
 namespace platform {
 class FontTable;
 class ProgramStarter;
+class SessionControl;
 namespace dde {
 class Bus;
 }
@@ -44,6 +45,9 @@ class SetupContext final : public MacroSource {
   // The system's font table, which installed fonts join; nullptr in a bare context.
   platform::FontTable* fonts() const { return fonts_; }
   void setFonts(platform::FontTable* fonts) { fonts_ = fonts; }
+  // Where restart and log-off requests go; nullptr in a bare context (requests then fail).
+  platform::SessionControl* session() const { return session_; }
+  void setSession(platform::SessionControl* session) { session_ = session; }
 
   // Reads of the open script; before the script is open every read gives its default.
   std::string scriptString(std::string_view section, std::string_view key, std::string_view def = {}) const;
@@ -71,6 +75,7 @@ class SetupContext final : public MacroSource {
   platform::dde::Bus* ddeBus_ = nullptr;
   platform::ProgramStarter* programs_ = nullptr;
   platform::FontTable* fonts_ = nullptr;
+  platform::SessionControl* session_ = nullptr;
 };
 
 }  // namespace setup

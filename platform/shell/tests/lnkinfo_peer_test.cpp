@@ -7,34 +7,14 @@
 
 #include "platform/fs/file_system.h"
 #include "platform/shell/shell_link.h"
+#include "platform/shell/tests/lnkinfo_fields.h"
 #include "platform/shell/tests/shell_root.h"
 
 namespace platform {
 namespace {
 
-using Fields = std::map<std::string, std::string>;
-
-// The "name : value" lines lnkinfo prints, and its exit status in "status".
-Fields lnkinfo(const std::filesystem::path& file) {
-  Fields fields;
-  std::string command = "lnkinfo '" + file.string() + "' 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return fields;
-  char line[4096];
-  while (std::fgets(line, sizeof line, pipe)) {
-    std::string s(line);
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
-    // "\tName\t\t: value"; names hold no colon.
-    std::size_t colon = s.find(':');
-    if (colon == std::string::npos || s.empty() || s[0] != '\t') continue;
-    std::string name = s.substr(1, colon - 1);
-    while (!name.empty() && (name.back() == '\t' || name.back() == ' ')) name.pop_back();
-    std::string value = colon + 2 <= s.size() ? s.substr(colon + 2) : std::string();
-    fields[name] = value;
-  }
-  fields["status"] = std::to_string(::pclose(pipe));
-  return fields;
-}
+using Fields = testing::LnkFields;
+using testing::lnkinfo;
 
 class LnkinfoPeerTest : public testing::ShellRoot {
  protected:

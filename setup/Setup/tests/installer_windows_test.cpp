@@ -61,6 +61,7 @@ const std::string kScript = crlf({"[software]",
                                   "v=5",
                                   "m=1",
                                   "[language]",
+                                  "l21=Setup is complete",
                                   "l27=Leave setup?",
                                   "l29=Demo setup",
                                   "l11=Remove the old version first?",
@@ -100,16 +101,24 @@ TEST_F(Start, WindowsComeInOrderAndExitFromTheLoopEndsWithZero) {
   EXPECT_TRUE(app.forms().empty()) << "every window is gone";
 }
 
-TEST_F(Start, HandOverOnPageNineEndsTheProgramCleanly) {
+TEST_F(Start, HandOverOnPageNineRunsTheInstallationToItsEnd) {
   write("C:\\CD\\setup.inf", kScript);
   app.post([&] {
     for (int i = 0; i < 10 && context.state.page != 8; ++i) made.wizard->Btn_weiter.click();
     made.wizard->Btn_weiter.click();
   });
+  ui.responder().expectMessage(
+      {.text = "Setup is complete", .caption = "Setup", .icon = MessageIcon::Information, .exactText = true});
   EXPECT_EQ(run(), 0);
+  EXPECT_TRUE(ui.responder().unmet().empty());
   EXPECT_EQ(context.state.page, 9);
-  EXPECT_FALSE(context.state.exitRequested);
-  EXPECT_TRUE(ui.responder().shown().empty());
+  EXPECT_TRUE(context.state.exitRequested);
+  // With nothing to copy the run still records the installation and registers its uninstaller.
+  EXPECT_TRUE(system->fs().isFile("C:\\Demo\\setup\\uninst.log"));
+  EXPECT_EQ(system->registry().readString(
+                RootKey::LocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\DemoProduct",
+                "UninstallString"),
+            "\"C:\\Demo\\setup\\uninst.exe\"");
 }
 
 TEST_F(Start, OldUninstallerAnsweredYesEndsBeforeTheWizard) {

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/clock/clock.h"
+#include "platform/shell/session_control.h"
 #include "platform/ui/headless.h"
 #include "setup/Setup/installer_windows.h"
 #include "setup/Setup/tests/temp_root.h"
@@ -95,6 +96,7 @@ struct Program {
   TempDir temp;
   std::unique_ptr<System> system = System::create(temp.path() / "root");
   SetupContext context{system->fs(), system->registry()};
+  SessionControl sessionControl;
   VirtualClock clock;
   HeadlessBackend ui{clock};
   ShowRecorder recorder{ui};
@@ -113,6 +115,7 @@ struct Program {
   explicit Program(UnattendedOptions options) : session(std::move(options), &errors, &log) {
     writeFile(*system->fs().toHost("C:\\CD\\setup.inf"), kScript);
     session.setContext(context);
+    context.setSession(&sessionControl);
     services.runInstallation = [this](Tleader& w, SetupContext&) {
       session.runInstallation(w, [&] {
         handedOver.folder = w.edt_verz.text();
@@ -181,21 +184,30 @@ TEST(UnattendedSession, OnlyTheProgressLayoutAppearsInASilentRunAndNothingInAVer
   EXPECT_TRUE(verySilent.recorder.shown.empty());
 }
 
-TEST(UnattendedSession, ANeededRestartEndsWithTheAskedCodeOrIsReported) {
+// The restart prompt comes when the start screen goes: answered from the file (or OK), declined
+// when told not to restart, and the exit code reports the need when asked to.
+TEST(UnattendedSession, ANeededRestartIsMadeDeclinedOrReportedByTheExitCode) {
+  using Request = SessionControl::Request;
   struct Case {
+    std::string answers;
     std::optional<int> restartExitCode;
     bool noRestart;
     int restartNeeded;
     int exitCode;
-    bool reported;
+    std::vector<Request> requests;
   };
-  for (const Case& c : std::vector<Case>{{7, false, 1, 7, false},
-                                         {7, true, 2, 7, false},
-                                         {std::nullopt, false, 1, 0, true},
-                                         {std::nullopt, true, 1, 0, true},
-                                         {7, false, 0, 0, false}}) {
-    SCOPED_TRACE(c.restartNeeded);
-    UnattendedOptions o = Silent("user=x\n");
+  const std::vector<Case> cases = {
+      {"", 7, false, 1, 7, {}},
+      {"", 7, true, 2, 7, {}},
+      {"", std::nullopt, true, 1, 0, {}},
+      {"", std::nullopt, false, 1, 0, {Request::Restart}},
+      {"", std::nullopt, false, 2, 0, {Request::LogOff}},
+      {"restart=no\n", std::nullopt, false, 1, 0, {}},
+      {"", 7, false, 0, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answers + std::to_string(c.restartNeeded) + (c.noRestart ? " no-restart" : ""));
+    UnattendedOptions o = Silent(c.answers + "user=x\n");
     o.restartExitCode = c.restartExitCode;
     o.noRestart = c.noRestart;
     Program p{o};
@@ -204,9 +216,31 @@ TEST(UnattendedSession, ANeededRestartEndsWithTheAskedCodeOrIsReported) {
       w.context().state.exitRequested = true;
       w.app().terminate();
     };
-    EXPECT_EQ(p.run(), c.exitCode);
-    EXPECT_EQ(p.errors.str().find("a restart is needed") != std::string::npos, c.reported) << p.errors.str();
+    EXPECT_EQ(p.run(), c.exitCode) << p.errors.str();
+    EXPECT_EQ(p.sessionControl.requests(), c.requests) << p.errors.str();
   }
+}
+
+TEST(UnattendedSession, ToldNotToRestartTheInteractivePromptIsDeclinedToo) {
+  UnattendedOptions o;
+  o.noRestart = true;
+  Program p{o};
+  p.fakeRun = [](Tleader& w) {
+    w.context().state.restartNeeded = 1;
+    w.context().state.exitRequested = true;
+    w.app().terminate();
+  };
+  p.app.post([&] {
+    for (int press = 0; press < 12 && p.context.state.page < 9; ++press) {
+      if (p.context.state.page == 7) p.made.wizard->Edit1.setText("Jane");
+      p.made.wizard->Btn_weiter.click();
+    }
+  });
+  // The person sees the box after the restart prompt was declined for them.
+  p.ui.responder().alwaysAnswer({.text = "", .answer = MessageResult::Ok});
+  EXPECT_EQ(p.run(), 0);
+  EXPECT_TRUE(p.sessionControl.requests().empty());
+  EXPECT_NE(p.log.str().find("-> Cancel"), std::string::npos) << p.log.str();
 }
 
 TEST(UnattendedSession, AnInstallationErrorEndsTheProgramWithThree) {

@@ -6,6 +6,7 @@
 
 #include <random>
 
+#include "platform/shell/session_control.h"
 #include "setup/engine/deferred_copy.h"
 #include "setup/engine/tests/other_process_lock.h"
 #include "setup/engine/tests/run_fixture.h"
@@ -114,6 +115,10 @@ std::string GoldenLog() {
        "[Option_2]\r\n"
        "total=1\r\n"
        "f1=C:\\Demo\\help\\help.txt\r\n"
+       "\r\n"
+       "[sysreg]\r\n"
+       "remove=0\r\n"
+       "total=1\r\n"
        "\r\n";
   return g;
 }
@@ -406,6 +411,159 @@ TEST_F(Cancel, DuringACopyLeavesWithoutTouchingFurtherFiles) {
   EXPECT_FALSE(system->fs().exists("C:\\Demo\\f3.bin"));
   EXPECT_TRUE(context.state.rollbackOnExit);
   EXPECT_EQ(context.state.logFileCount, 2);
+}
+
+}  // namespace
+
+namespace {
+
+struct Completion : RunFixture {};
+
+TEST_F(Completion, ClosingMessagesFinalProgramsAndRestartChoice) {
+  writeWin("C:\\CD\\extra.reg",
+           "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Extra]\r\n\"After\"=\"run\"\r\n");
+  auto options = pack({{1, "a.txt", "a", 0}});
+  std::vector<std::string> lines =
+      Script(options, {"msg2=Thanks for %software%", "msg2t=Done %software%", "reboot=2"});
+  lines.insert(lines.end(), {"[start]", "run1=regedit", "p1=/s C:\\CD\\extra.reg", "run2=", "p2=", "p3=x"});
+  ui.responder()
+      .expectMessage({"Thanks for Demo", "Done Demo", MessageIcon::Information, MessageButtons::Ok,
+                      MessageResult::Ok, true})
+      .expectMessage({"m21", "Setup", MessageIcon::Information, MessageButtons::Ok, MessageResult::Ok, true});
+  const Millis before = clock.now();
+  install(ScriptText(lines));
+  EXPECT_TRUE(ui.responder().unmet().empty());
+  EXPECT_GT(clock.now() - before, 3000) << "the closing message waits 3 seconds";
+  std::vector<std::string> commandLines;
+  for (const auto& p : starter.history()) commandLines.push_back(p.commandLine);
+  // A line of one blank is not started; " x" is tried (and fails quietly).
+  EXPECT_EQ(commandLines, (std::vector<std::string>{"regedit /s C:\\CD\\extra.reg", " x"}));
+  EXPECT_EQ(system->registry().readString(RootKey::LocalMachine, "Software\\Extra", "After"), "run");
+  EXPECT_EQ(context.state.restartNeeded, 2);
+  EXPECT_TRUE(context.state.exitRequested);
+  EXPECT_TRUE(app.terminated());
+  // The wizard's close-down removes the temporary archive and leaves the log in place.
+  wizard.reset();
+  EXPECT_FALSE(system->fs().exists("C:\\Demo\\setup\\compress.tmp"));
+  EXPECT_TRUE(system->fs().isFile("C:\\Demo\\setup\\uninst.log"));
+  EXPECT_EQ(starter.history().size(), 2u) << "no rollback after a finished run";
+}
+
+}  // namespace
+
+namespace {
+
+struct RestartCase {
+  const char* name;
+  std::int32_t restartNeeded;
+  MessageResult answer;
+  bool withSession, refusing;
+  std::vector<std::string> boxes;
+  std::vector<SessionControl::Request> requests;
+};
+
+const RestartCase kRestarts[] = {
+    {"NothingNeededNoPrompt", 0, MessageResult::Ok, true, false, {}, {}},
+    {"RestartRequested", 1, MessageResult::Ok, true, false, {"m7"}, {SessionControl::Request::Restart}},
+    {"RefusedRestartSaysSo", 1, MessageResult::Ok, true, true, {"m7", "m8"}, {}},
+    {"NoSessionSaysSo", 1, MessageResult::Ok, false, false, {"m7", "m8"}, {}},
+    {"LogOffRequested", 2, MessageResult::Ok, true, false, {"m7"}, {SessionControl::Request::LogOff}},
+    {"CancelSaysNotRestarted", 1, MessageResult::Cancel, true, false, {"m7", "m8"}, {}},
+    {"OtherValuesDoNothing", 3, MessageResult::Ok, true, false, {"m7"}, {}},
+};
+
+struct Restart : RunFixture, ::testing::WithParamInterface<RestartCase> {};
+
+TEST_P(Restart, OfferedWhenTheStartScreenCloses) {
+  const RestartCase& c = GetParam();
+  context.state.script = std::make_unique<IniFile>(IniFile::fromText(ScriptText({})));
+  context.state.restartNeeded = c.restartNeeded;
+  SessionControl session(temp.path() / "session.txt");
+  session.setRefusing(c.refusing);
+  if (c.withSession) context.setSession(&session);
+  ui.responder().alwaysAnswer({.answer = c.answer});
+  OfferRestart(context, app);
+  EXPECT_EQ(boxTexts(), c.boxes);
+  EXPECT_EQ(session.requests(), c.requests);
+  std::ifstream log(temp.path() / "session.txt");
+  std::string written(std::istreambuf_iterator<char>(log), {});
+  EXPECT_EQ(written, c.requests.empty()                                  ? ""
+                     : c.requests[0] == SessionControl::Request::Restart ? "restart\n"
+                                                                         : "logoff\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Restart, ::testing::ValuesIn(kRestarts),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace
+
+namespace {
+
+struct Log : RunFixture {
+  void installOneFile(const std::vector<std::string>& uninstKeys) {
+    writeWin("C:\\CD\\vtu_u32.ex_", "new uninstaller");
+    writeWin("C:\\CD\\vtu_x32.ex_", "new copier");
+    auto options = pack({{1, "a.txt", "a", 0}});
+    std::vector<std::string> lines = Script(options);
+    for (const auto& k : uninstKeys) Insert(lines, "uninst", k);
+    ui.responder().expectMessage("m21");
+    install(ScriptText(lines));
+    ASSERT_TRUE(ui.responder().unmet().empty());
+  }
+};
+
+struct ExistingLogCase {
+  const char* name;
+  const char* generation;  // info / v of the existing log
+  bool uninstallerPresent;
+  bool replaced;
+};
+
+const ExistingLogCase kExistingLogs[] = {
+    {"OlderGenerationReplaced", "300", true, true},
+    {"NewerGenerationKept", "301", true, false},
+    {"NewerGenerationWithoutProgramReplaced", "305", false, true},
+};
+
+struct ExistingLog : Log, ::testing::WithParamInterface<ExistingLogCase> {};
+
+TEST_P(ExistingLog, IsUpdatedInPlace) {
+  const ExistingLogCase& c = GetParam();
+  writeWin("C:\\Demo\\setup\\uninst.log",
+           std::string("[info]\r\ni=old text\r\nv=") + c.generation +
+               "\r\nold=kept\r\n\r\n[Option_1]\r\ntotal=7\r\nf7=C:\\Demo\\old.txt\r\n");
+  if (c.uninstallerPresent) writeWin("C:\\Demo\\setup\\uninst.exe", "old uninstaller");
+  installOneFile({});
+  const std::string log = readWin("C:\\Demo\\setup\\uninst.log");
+  const std::string info = std::string("[info]\r\ni=This file is needed to uninstall Demo\r\nv=") +
+                           (c.replaced ? "300" : c.generation) + "\r\nold=kept\r\nvtu=2.1\r\n";
+  EXPECT_EQ(log.rfind(info, 0), 0u) << log;
+  EXPECT_NE(log.find("[Option_1]\r\ntotal=1\r\nf7=C:\\Demo\\old.txt\r\nf1=C:\\Demo\\a.txt\r\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(readWin("C:\\Demo\\setup\\uninst.exe"), c.replaced ? "new uninstaller" : "old uninstaller");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ExistingLog, ::testing::ValuesIn(kExistingLogs),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(Log, OffWritesNoLogButStillTheUninstallEntry) {
+  installOneFile({"yes=0"});
+  EXPECT_EQ(readWin("C:\\Demo\\a.txt"), "a");
+  EXPECT_FALSE(system->fs().exists("C:\\Demo\\setup\\uninst.log"));
+  EXPECT_FALSE(system->fs().exists("C:\\Demo\\setup\\uninst.exe"));
+  EXPECT_FALSE(system->fs().exists(context.state.windowsDir + "\\gendel32.exe"));
+  EXPECT_EQ(system->registry().readString(RootKey::LocalMachine,
+                                          "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\DemoApp",
+                                          "UninstallString"),
+            "\"C:\\Demo\\setup\\uninst.exe\"");
+}
+
+TEST_F(Log, UninstallEntryCanBeSwitchedOff) {
+  installOneFile({"CP=0"});
+  EXPECT_TRUE(system->fs().exists("C:\\Demo\\setup\\uninst.log"));
+  EXPECT_FALSE(system->registry().keyExists(
+      RootKey::LocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\DemoApp"));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/shell/program_starter.h"
+#include "setup/engine/completion.h"
 #include "setup/engine/installation_run.h"
 #include "setup/wizard/tests/wizard_fixture.h"
 #include "tools/mkdist/distribution.h"
@@ -111,6 +112,7 @@ struct RunFixture : WizardFixture {
       RunInstallation(w, context, run);
     };
     wizard = app.createForm<Tleader>(context, *dialog, std::move(l));
+    AttachWizardCloseDown(*wizard, context);
   }
 
   // Starts with the script and presses Next until the run has been entered (or 12 times).
