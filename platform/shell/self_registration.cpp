@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/fs/file_system.h"
+#include "platform/fs/system_root.h"
 
 namespace platform {
 
@@ -19,14 +20,26 @@ bool isWindowsImage(const std::filesystem::path& file) {
   return in.read(head, 2) && head[0] == 'M' && head[1] == 'Z';
 }
 
+bool isInside(const std::filesystem::path& file, const std::filesystem::path& folder) {
+  auto f = file.begin();
+  for (auto d = folder.begin(); d != folder.end(); ++d, ++f)
+    if (f == file.end() || *f != *d) return false;
+  return f != file.end();
+}
+
 }  // namespace
 
-RegisterServerResult RegisterServer(const FileSystem& fs, std::string_view library) {
+RegisterServerResult RegisterServer(FileSystem& fs, std::string_view library) {
   const std::optional<std::filesystem::path> host = fs.toHost(library);
   std::error_code ec;
   if (!host || !std::filesystem::is_regular_file(*host, ec) || isWindowsImage(*host))
     return RegisterServerResult::NotLoaded;
-  void* handle = ::dlopen(host->c_str(), RTLD_NOW | RTLD_LOCAL);
+  // Only code installed into the root runs: a drive that leads elsewhere on the host (a medium, a
+  // Wine prefix's Z:) is no place to load a library from.
+  const std::filesystem::path file = std::filesystem::canonical(*host, ec);
+  const std::filesystem::path root = std::filesystem::canonical(fs.root().hostDir(), ec);
+  if (ec || !isInside(file, root)) return RegisterServerResult::NotLoaded;
+  void* handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) return RegisterServerResult::NotLoaded;
   RegisterServerResult result = RegisterServerResult::NoEntryPoint;
   // The entry point returns an HRESULT: a 32-bit status, 0 for success.

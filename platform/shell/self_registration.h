@@ -1,7 +1,7 @@
 // Self-registration of a library: load it, call its exported "DllRegisterServer" and unload it.
 // On this host a library is a shared object loaded with dlopen; a Windows (PE) image cannot load
-// here and fails like any other library that does not load. Only files inside the root's drives
-// are loaded.
+// here and fails like any other library that does not load. Only files that lie inside the root's
+// own folder are loaded: not through a drive that leads elsewhere on the host (a medium, Z:).
 #pragma once
 
 #include <string_view>
@@ -18,6 +18,6 @@ enum class RegisterServerResult {
 };
 
 // Loads the library at the Windows path `library`, calls DllRegisterServer and unloads it.
-RegisterServerResult RegisterServer(const FileSystem& fs, std::string_view library);
+RegisterServerResult RegisterServer(FileSystem& fs, std::string_view library);
 
 }  // namespace platform

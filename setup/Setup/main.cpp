@@ -11,8 +11,6 @@
 #include <memory>
 
 #include "platform/clock/clock.h"
-#include "platform/dde/bus.h"
-#include "platform/shell/program_starter.h"
 #include "platform/shell/session_control.h"
 #include "platform/shell/shell_services.h"
 #include "platform/system/system.h"

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "setup/Compress/compress.h"
+#include "setup/engine/disk_set.h"
 #include "setup/engine/file_checks.h"
 #include "setup/engine/run_scope.h"
 #include "setup/engine/system_records.h"
@@ -22,8 +23,6 @@ using platform::MessageIcon;
 using platform::MessageResult;
 
 constexpr std::size_t kBlock = 2048;
-// Highest disk number a distribution may name ("zdata999.dsk").
-constexpr std::int32_t kLastDisk = 999;
 // Plain mode walks k = 0 ... total; a script cannot make it walk further than this.
 constexpr std::int32_t kMaxPlainFiles = 65535;
 
@@ -51,25 +50,6 @@ std::int32_t ParseIndex(const std::string& text) {
   return value;
 }
 
-// The index of the compressed disk set: four signed 32-bit little-endian integers per file.
-class FileIndex {
- public:
-  explicit FileIndex(platform::File file) : file_(std::move(file)) {}
-  void seekRecord(std::int32_t index) {
-    if (index < 0 || !file_.seek(std::int64_t{index} * 4))
-      throw std::runtime_error("Seek error in vtulst.dat");
-  }
-  std::int32_t next() {
-    std::array<std::uint8_t, 4> b{};
-    if (file_.read(b.data(), b.size()) != b.size()) throw std::runtime_error("Read beyond end of vtulst.dat");
-    return static_cast<std::int32_t>(std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 |
-                                     std::uint32_t{b[2]} << 16 | std::uint32_t{b[3]} << 24);
-  }
-
- private:
-  platform::File file_;
-};
-
 class CompressedCopy {
  public:
   explicit CompressedCopy(RunScope& run)
@@ -81,7 +61,7 @@ class CompressedCopy {
   void copyAll() {
     platform::File list = fs_.openRead(s_.exeDir + "vtulst.dat");
     if (!list) throw std::runtime_error("Cannot open " + s_.exeDir + "vtulst.dat");
-    FileIndex index(std::move(list));
+    DiskSetIndex index(std::move(list));
     for (int n = 1; n <= kOptionCount; ++n) {
       if (!s_.selected[n - 1]) continue;
       s_.logFileCount = 0;
@@ -112,7 +92,7 @@ class CompressedCopy {
   }
 
  private:
-  void copyFile(FileIndex& index, int n, std::int32_t k, const std::string& name) {
+  void copyFile(DiskSetIndex& index, int n, std::int32_t k, const std::string& name) {
     const std::string section = OptionSection(n);
     SetupContext& ctx = run_.context;
     run_.wizard.Lbl_o.setText(run_.message(14) + " " + name);
@@ -124,9 +104,15 @@ class CompressedCopy {
     const std::int32_t offset = index.next();
     std::int32_t disk = index.next();
     const std::int32_t length = index.next();
-    if (offset < 0 || length <= 0) throw std::runtime_error("Damaged entry in vtulst.dat for " + name);
     run_.wizard.Pr_o.setPosition(0);
-    fetchArchive(offset, disk, length, target);
+    s_.currentTarget = target;
+    FetchHooks hooks;
+    hooks.waitForDisk = [this](std::int32_t d) { waitForDisk(d); };
+    hooks.afterBlock = [this, length](std::int64_t copied) {
+      run_.wizard.Pr_o.setPosition(Nearest(20.0 * static_cast<double>(copied) / length));
+      run_.pump();
+    };
+    FetchArchive(fs_, s_.sourceDir, offset, disk, length, s_.compressTmpPath, hooks);
 
     if (ctx.scriptBool(section, Key('h', k), false)) RaiseSharedCount(ctx, run_.log, s_.currentTarget);
     const platform::FileVersion newVersion = NewFileVersion(
@@ -167,19 +153,22 @@ class CompressedCopy {
 
   // Expands the temporary archive's entry into currentTarget (through CCheckFile).
   void expand() {
-    std::string entry = s_.currentEntryName;
+    std::string entry = archiveEntry_.empty() ? s_.currentEntryName : archiveEntry_;
     C_.ExpandEntry(entry, s_.compressTmpPath);
   }
 
-  // The first entry's date and expanded size (currentFileSize); errors leave both as they were.
+  // The first entry's date and expanded size (currentFileSize) and its name, which is the one
+  // expanded; errors leave the size as it was and the name empty.
   std::uint32_t listTemporaryArchive() {
     std::uint32_t date = 0;
+    archiveEntry_.clear();
     TEntryList entries;
     try {
       C_.ListEntries(s_.compressTmpPath, entries);
       if (!entries.empty()) {
         date = static_cast<std::uint32_t>(entries.front().Info->FileDate);
         s_.currentFileSize = entries.front().Info->ExpandedSize;
+        archiveEntry_ = entries.front().Name;
       }
     } catch (const std::exception&) {
     }
@@ -187,15 +176,10 @@ class CompressedCopy {
     return date;
   }
 
-  std::string diskFile(std::int32_t disk) const {
-    return s_.sourceDir + "zdata" + std::to_string(disk) + ".dsk";
-  }
-
   // Asks for the disk until its data file is there; throws RunCancelled when the user leaves.
   void waitForDisk(std::int32_t disk) {
-    if (disk < 0 || disk > kLastDisk) throw std::runtime_error("No disk " + std::to_string(disk));
     Tleader& w = run_.wizard;
-    while (!fs_.isFile(diskFile(disk))) {
+    while (!fs_.isFile(DiskFileName(s_.sourceDir, disk))) {
       w.app().beep();
       const MessageResult r = w.app().messageBox(run_.message(20) + " " + std::to_string(disk), "Setup",
                                                  MessageButtons::OkCancel, MessageIcon::Warning);
@@ -206,48 +190,11 @@ class CompressedCopy {
     }
   }
 
-  // Copies one file's archive from the disk data files into compress.tmp, going on at the same
-  // offset in the next disk's data file when one ends.
-  void fetchArchive(std::int32_t offset, std::int32_t disk, std::int32_t length, const std::string& target) {
-    waitForDisk(disk);
-    platform::File data = fs_.openRead(diskFile(disk));
-    if (!data || !data.seek(offset)) throw std::runtime_error("Cannot read " + diskFile(disk));
-    s_.currentTarget = target;
-    platform::File temp = fs_.create(s_.compressTmpPath);
-    if (!temp) throw std::runtime_error("Cannot create " + s_.compressTmpPath);
-    std::array<std::uint8_t, kBlock> buffer{};
-    std::int64_t remaining = length;
-    while (remaining > 0) {
-      const std::size_t got = data.read(buffer.data(), buffer.size());
-      if (data.failed()) throw std::runtime_error("Read error in " + diskFile(disk));
-      if (static_cast<std::int64_t>(got) < remaining) {
-        if (temp.write(buffer.data(), got) != got)
-          throw std::runtime_error("Write error in " + s_.compressTmpPath);
-        remaining -= static_cast<std::int64_t>(got);
-        if (got < kBlock) {
-          data.close();
-          ++disk;
-          waitForDisk(disk);
-          data = fs_.openRead(diskFile(disk));
-          if (!data || !data.seek(offset)) throw std::runtime_error("Cannot read " + diskFile(disk));
-        }
-      } else {
-        const auto last = static_cast<std::size_t>(remaining);
-        if (temp.write(buffer.data(), last) != last)
-          throw std::runtime_error("Write error in " + s_.compressTmpPath);
-        remaining = 0;
-      }
-      run_.wizard.Pr_o.setPosition(Nearest(20.0 * static_cast<double>(length - remaining) / length));
-      run_.pump();
-    }
-    data.close();
-    if (!temp.close()) throw std::runtime_error("Write error in " + s_.compressTmpPath);
-  }
-
   RunScope& run_;
   SetupState& s_;
   platform::FileSystem& fs_;
   TCompress C_;
+  std::string archiveEntry_;  // name of the temporary archive's first entry
 };
 
 // Raised for the input and output errors of plain mode, which end the run.

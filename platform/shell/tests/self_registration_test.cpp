@@ -34,11 +34,17 @@ TEST(SelfRegistration, LoadsHostLibrariesAndCallsTheEntryPoint) {
   fs::copy_file(KIT_REGISTER_MISSING, lib / "missing.dll");
   fs::copy_file(fs::path(KIT_SOURCE_DIR) / "platform/fs/tests/data/ver32.dll", lib / "ver32.dll");
   std::ofstream(lib / "text.dll") << "not a library";
-  // A real library outside the root, reached only through a path that tries to climb out.
+  // A real library outside the root, reached only through a path that tries to climb out, through
+  // a link inside the root that points out of it, and on a drive that leads to a host folder.
   fs::copy_file(KIT_REGISTER_OK, dir.path() / "outside.dll");
+  fs::create_symlink(dir.path() / "outside.dll", lib / "link.dll");
+  fs::create_directories(dir.path() / "medium");
+  fs::copy_file(KIT_REGISTER_OK, dir.path() / "medium" / "ok.dll");
+  const std::string medium = system->fs().mapMedium(dir.path() / "medium");
+  ASSERT_TRUE(system->fs().isFile(medium + "ok.dll")) << medium;
 
   struct Case {
-    const char* path;
+    std::string path;
     RegisterServerResult expected;
     const char* markAfter;  // the mark file's content after the call
   };
@@ -54,6 +60,8 @@ TEST(SelfRegistration, LoadsHostLibrariesAndCallsTheEntryPoint) {
       {"C:\\lib", RegisterServerResult::NotLoaded, "registered 0\nregistered 0\nregistered 5\n"},
       {"C:\\..\\..\\..\\outside.dll", RegisterServerResult::NotLoaded,
        "registered 0\nregistered 0\nregistered 5\n"},
+      {"C:\\lib\\link.dll", RegisterServerResult::NotLoaded, "registered 0\nregistered 0\nregistered 5\n"},
+      {medium + "ok.dll", RegisterServerResult::NotLoaded, "registered 0\nregistered 0\nregistered 5\n"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(RegisterServer(system->fs(), c.path), c.expected) << c.path;

@@ -2,6 +2,8 @@
 // with mingw-w64, file dates, read-only bits and a file another process holds.
 #include "setup/engine/file_checks.h"
 
+#include "setup/engine/disk_set.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -157,5 +159,50 @@ TEST_F(Checks, DeferredCopierIsCopiedAndStartedOnce) {
   EXPECT_EQ(system->registry().readString(RootKey::LocalMachine, kRunServicesOnceKey, "vt300"),
             "\"C:\\windows\\gendel32.exe\"");
 }
+
+}  // namespace
+
+namespace {
+
+struct FetchCase {
+  const char* name;
+  std::int32_t offset, disk, length;
+  const char* result;  // the temporary archive's bytes; nullptr: the fetch fails
+};
+
+// Disk 1 holds "0123456789", disk 2 "abcdefghij"; there is no disk 3.
+const FetchCase kFetches[] = {
+    {"WithinOneDisk", 2, 1, 5, "23456"},       {"ContinuesAtTheSameOffset", 7, 1, 6, "789hij"},
+    {"RunsPastTheLastDisk", 7, 2, 6, nullptr}, {"NegativeOffset", -1, 1, 3, nullptr},
+    {"ZeroLength", 0, 1, 0, nullptr},          {"DiskNumberOutOfRange", 0, 1000, 3, nullptr},
+    {"NegativeDisk", 0, -1, 3, nullptr},
+};
+
+struct Fetch : Checks, ::testing::WithParamInterface<FetchCase> {};
+
+TEST_P(Fetch, CopiesTheArchiveOrFails) {
+  const FetchCase& c = GetParam();
+  std::filesystem::create_directories(host("C:\\CD"));
+  std::ofstream(host("C:\\CD\\zdata1.dsk"), std::ios::binary) << "0123456789";
+  std::ofstream(host("C:\\CD\\zdata2.dsk"), std::ios::binary) << "abcdefghij";
+  std::vector<std::int32_t> asked;
+  FetchHooks hooks;
+  hooks.waitForDisk = [&](std::int32_t disk) {
+    asked.push_back(disk);
+    if (!system->fs().isFile(DiskFileName("C:\\CD\\", disk))) throw std::runtime_error("no disk");
+  };
+  if (!c.result) {
+    EXPECT_THROW(
+        FetchArchive(system->fs(), "C:\\CD\\", c.offset, c.disk, c.length, "C:\\CD\\compress.tmp", hooks),
+        std::runtime_error);
+    return;
+  }
+  FetchArchive(system->fs(), "C:\\CD\\", c.offset, c.disk, c.length, "C:\\CD\\compress.tmp", hooks);
+  std::ifstream in(host("C:\\CD\\compress.tmp"), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.result);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Fetch, ::testing::ValuesIn(kFetches),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

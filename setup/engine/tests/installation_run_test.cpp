@@ -567,3 +567,19 @@ TEST_F(Log, UninstallEntryCanBeSwitchedOff) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Names : RunFixture {};
+
+TEST_F(Names, TheScriptNamesTheTargetWhateverTheArchiveEntryIsCalled) {
+  auto options = pack({{1, "build-output.bin", "payload", 0}});
+  std::replace(options.begin(), options.end(), std::string("f1=build-output.bin"),
+               std::string("f1=tool.bin"));
+  ui.responder().expectMessage("m21");
+  install(ScriptText(Script(options)));
+  EXPECT_EQ(readWin("C:\\Demo\\tool.bin"), "payload");
+  EXPECT_FALSE(system->fs().exists("C:\\Demo\\build-output.bin"));
+}
+
+}  // namespace
