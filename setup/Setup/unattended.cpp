@@ -1,9 +1,12 @@
 #include "setup/Setup/unattended.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 
 #include "platform/text/printable.h"
 #include "platform/ui/application.h"
+#include "setup/engine/deferred_copy.h"
 #include "setup/script/script_message.h"
 #include "setup/wizard/tleader.h"
 
@@ -21,6 +24,8 @@ namespace {
 constexpr int kMaxPresses = 32;
 // The part of the uninstall log copied into the step log.
 constexpr std::size_t kMaxLogCopyBytes = 4 * 1024 * 1024;
+// The deferred copies listed in the step log.
+constexpr int kMaxDeferredListed = 10000;
 
 const char* ResultName(MessageResult r) {
   switch (r) {
@@ -287,6 +292,17 @@ void UnattendedSession::afterRun(Tleader& w) {
         pos = nl + 1;
       }
     }
+  }
+  // Files in use wait for the next start; their pairs are the run's record of them.
+  const auto& reg = ctx.registry();
+  const std::string count = reg.readString(platform::RootKey::LocalMachine, kCopyFilesKey, "").value_or("0");
+  const int pairs = std::clamp(std::atoi(count.c_str()), 0, kMaxDeferredListed);
+  for (int n = 1; n <= pairs; ++n) {
+    const auto key = [&](char c) {
+      return reg.readString(platform::RootKey::LocalMachine, kCopyFilesKey, c + std::to_string(n))
+          .value_or("?");
+    };
+    logLine("deferred until the next start: " + key('d') + " (waiting as " + key('s') + ")");
   }
   if (s.restartNeeded != 0)
     logLine(s.restartNeeded == 2 ? "a log-off is needed to finish" : "a restart is needed to finish");

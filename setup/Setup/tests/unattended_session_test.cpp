@@ -12,6 +12,7 @@
 #include "platform/ui/headless.h"
 #include "setup/Setup/installer_windows.h"
 #include "setup/Setup/tests/temp_root.h"
+#include "setup/engine/deferred_copy.h"
 
 using namespace platform;
 using namespace platform::ui;
@@ -241,6 +242,26 @@ TEST(UnattendedSession, ToldNotToRestartTheInteractivePromptIsDeclinedToo) {
   EXPECT_EQ(p.run(), 0);
   EXPECT_TRUE(p.sessionControl.requests().empty());
   EXPECT_NE(p.log.str().find("-> Cancel"), std::string::npos) << p.log.str();
+}
+
+TEST(UnattendedSession, DeferredCopiesOfTheRunAreInTheStepLog) {
+  Program p{Silent("user=x\n")};
+  p.fakeRun = [](Tleader& w) {
+    DeferredCopies deferred;
+    RecordDeferredCopy(w.context(), deferred, "C:\\Demo\\a.dll", "C:\\temp\\~a.dll");
+    RecordDeferredCopy(w.context(), deferred, "C:\\Demo\\b.dll", "C:\\temp\\~b.dll");
+    w.context().state.exitRequested = true;
+    w.app().terminate();
+  };
+  EXPECT_EQ(p.run(), kExitInstalled);
+  const std::string log = p.log.str();
+  EXPECT_NE(log.find("deferred until the next start: C:\\Demo\\a.dll (waiting as C:\\temp\\~a.dll)"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("deferred until the next start: C:\\Demo\\b.dll (waiting as C:\\temp\\~b.dll)"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("a restart is needed to finish"), std::string::npos) << log;
 }
 
 TEST(UnattendedSession, AnInstallationErrorEndsTheProgramWithThree) {
