@@ -1,4 +1,5 @@
-# Common compile settings for every target of the kit: kit_target_defaults(<target>).
+# Common compile settings for every target of the kit: kit_options, which kit_library and kit_fuzzer
+# below and kit_test (KitTest.cmake) link.
 add_library(kit_options INTERFACE)
 target_compile_options(kit_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
   -Wno-missing-field-initializers)
@@ -15,10 +16,6 @@ if(KIT_FUZZ)
   target_compile_options(kit_options INTERFACE -fsanitize=fuzzer-no-link)
 endif()
 target_include_directories(kit_options INTERFACE ${PROJECT_SOURCE_DIR})
-
-function(kit_target_defaults target)
-  target_link_libraries(${target} PRIVATE kit_options)
-endfunction()
 
 # kit_library(<name> SOURCES ... [DEPS ...]): a static library of one room.
 # Headers are included by their path from the top of the tree: #include "platform/fs/paths.h".

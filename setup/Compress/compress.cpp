@@ -8,16 +8,22 @@
 #include "platform/text/ansi.h"
 #include "setup/Compress/compress_errors.h"
 #include "setup/Compress/decoders.h"
+#include "setup/Compress/entry_name.h"
 
 namespace setup {
 namespace {
 
 constexpr std::size_t kBlock = 8192;
 constexpr std::int64_t kNoLimit = 2147483647;
+// Zero bytes a decoder may take past the end of the stored data: its bit buffer runs up to two
+// bytes ahead of the bits it uses, so well-formed data never needs more than a few.
+constexpr int kLookAheadPastEnd = 8;
+// A match copy runs to its end, up to 255 bytes beyond the requested count.
+constexpr std::int64_t kMatchOverrun = 256;
 
-std::int32_t addWrapping(std::int32_t a, std::int32_t b) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
+// Raised inside RunDecoder when the decoder asks for more than the look-ahead past the stored
+// data or produces more than the entry can hold; it becomes EBadChecksum there.
+struct EntryOverrun {};
 
 // Skips an entry's stored data. A negative stored size counts as 0: seeking backwards would
 // let a damaged archive send the scan round in a loop.
@@ -36,19 +42,24 @@ class ArchiveSource final : public ByteSource {
  public:
   ArchiveSource(platform::File& archive, std::int32_t compressedSize, const TShowProgressEvent& progress,
                 const std::function<void()>& yield)
-      : archive_(archive), remaining_(std::max<std::int32_t>(compressedSize, 0)), total_(compressedSize),
-        progress_(progress), yield_(yield), buffer_(new std::uint8_t[kBlock]) {}
+      : archive_(archive),
+        remaining_(std::max<std::int32_t>(compressedSize, 0)),
+        total_(compressedSize),
+        progress_(progress),
+        yield_(yield),
+        buffer_(new std::uint8_t[kBlock]) {}
 
  protected:
   Refill refill(const std::uint8_t*& begin, const std::uint8_t*& end) override {
-    if (remaining_ <= 0) return Refill::End;
+    if (remaining_ <= 0) return pastEnd();
     // The request only ever shrinks: min(8192, what is left).
-    request_ = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(request_), remaining_));
+    request_ =
+        static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(request_), remaining_));
     const std::size_t n = archive_.read(buffer_.get(), request_);
     if (n == 0) {
       // The archive ends inside the stored data: the rest reads as zeros without asking again.
       remaining_ = 0;
-      return Refill::End;
+      return pastEnd();
     }
     remaining_ -= static_cast<std::int64_t>(n);
     read_ += static_cast<std::int64_t>(n);
@@ -65,7 +76,14 @@ class ArchiveSource final : public ByteSource {
   }
 
  private:
+  // Every request past the stored data yields a zero byte, for the few bytes of look-ahead only.
+  Refill pastEnd() {
+    if (++zerosServed_ > kLookAheadPastEnd) throw EntryOverrun{};
+    return Refill::End;
+  }
+
   platform::File& archive_;
+  int zerosServed_ = 0;
   std::int64_t remaining_;
   std::int64_t total_;
   std::int64_t read_ = 0;
@@ -75,11 +93,12 @@ class ArchiveSource final : public ByteSource {
   std::unique_ptr<std::uint8_t[]> buffer_;
 };
 
-// The target file behind an 8192-byte buffer; a full buffer yields the processor first.
+// The target file behind an 8192-byte buffer; a full buffer yields the processor first. Output
+// beyond `limit` bytes is written and then refused.
 class TargetSink final : public ByteSink {
  public:
-  TargetSink(platform::File& target, const std::function<void()>& yield)
-      : target_(target), yield_(yield), buffer_(new std::uint8_t[kBlock]) {
+  TargetSink(platform::File& target, const std::function<void()>& yield, std::int64_t limit)
+      : target_(target), yield_(yield), limit_(limit), buffer_(new std::uint8_t[kBlock]) {
     setBuffer(buffer_.get(), kBlock);
   }
 
@@ -87,11 +106,15 @@ class TargetSink final : public ByteSink {
   void drain(const std::uint8_t* data, std::size_t size, bool full) override {
     if (full) yield_();
     if (size != 0 && target_.write(data, size) != size) throw EWriteError();
+    written_ += static_cast<std::int64_t>(size);
+    if (written_ > limit_) throw EntryOverrun{};
   }
 
  private:
   platform::File& target_;
   const std::function<void()>& yield_;
+  std::int64_t limit_;
+  std::int64_t written_ = 0;
   std::unique_ptr<std::uint8_t[]> buffer_;
 };
 
@@ -109,7 +132,8 @@ void TCompress::yieldProcessor() {
 }
 
 platform::File TCompress::openArchive(const std::string& path) {
-  platform::File f = fs_.open(path, platform::Access::Read, platform::Share::None, platform::Disposition::OpenExisting);
+  platform::File f =
+      fs_.open(path, platform::Access::Read, platform::Share::None, platform::Disposition::OpenExisting);
   if (!f) throw EFOpenError(path);
   return f;
 }
@@ -154,8 +178,7 @@ bool TCompress::ReadEntryHeader(platform::File& archive, TEntryHeader& entry) {
   // A negative name length cannot be read; it ends the scan like a short read.
   if (entry.NameLength < 0) return false;
   entry.Name.assign(static_cast<std::size_t>(entry.NameLength), '\0');
-  if (entry.NameLength > 0 &&
-      archive.read(entry.Name.data(), entry.Name.size()) != entry.Name.size()) {
+  if (entry.NameLength > 0 && archive.read(entry.Name.data(), entry.Name.size()) != entry.Name.size()) {
     return false;
   }
   return true;
@@ -176,7 +199,8 @@ void TCompress::ListEntries(const std::string& archivePath, TEntryList& list) {
     info->CompressedSize = e.CompressedSize;
     info->Method = e.MethodIndex;
     info->Checksum = e.Checksum;
-    info->HeaderOffset = static_cast<std::int32_t>(dataStart - static_cast<std::int64_t>(kEntryHeaderSize) - e.NameLength);
+    info->HeaderOffset =
+        static_cast<std::int32_t>(dataStart - static_cast<std::int64_t>(kEntryHeaderSize) - e.NameLength);
     info->Locked = e.Lock > 0;
     list.push_back(TEntryListItem{e.Name, std::move(info)});
     skipData(archive, dataStart, e.CompressedSize);
@@ -191,20 +215,36 @@ void TCompress::ExpandEntries(const std::string& archivePath, std::vector<std::s
   platform::File archive = openArchive(archivePath);
   std::vector<std::string> written;
   const TArchiveHeader header = ReadArchiveHeader(archive);
-  std::int32_t runningTotal = 0;
+  // Sizes are not negative (checked below), so the 64-bit sum only grows and never wraps.
+  std::int64_t runningTotal = 0;
   TEntryHeader e;
   while (ReadEntryHeader(archive, e)) {
     if (!(runningTotal < header.TotalSize)) break;
+    // A negative size would pull the running total back (or the scan backwards): damaged data.
+    if (e.ExpandedSize < 0 || e.CompressedSize < 0) throw EBadChecksum();
     const std::int64_t dataStart = archive.position();
 
     if (names && std::none_of(names->begin(), names->end(),
                               [&](const std::string& n) { return platform::equalsIgnoreCase(n, e.Name); })) {
       skipData(archive, dataStart, e.CompressedSize);
-      runningTotal = addWrapping(runningTotal, e.ExpandedSize);
+      runningTotal += e.ExpandedSize;
       continue;
     }
 
-    std::string target = !e.Name.empty() && e.Name[0] == '\\' ? e.Name : targetPath_ + e.Name;
+    // The target is always inside the target folder: a name that is not a bare file name is
+    // refused or reduced to its file-name part.
+    std::string fileName = e.Name;
+    if (!IsPlainFileName(fileName)) {
+      if (UnsafeNames == TUnsafeNameAction::Refuse) throw EUnsafeEntryName(e.Name);
+      fileName = std::string(FileNamePart(e.Name));
+    }
+    std::string target = targetPath_ + fileName;
+    if (!IsPlainFileName(fileName)) {
+      // Nothing of the name can be a file here: the same as a target that cannot be created.
+      if (ExceptionOnFileError) throw EFCreateError(target);
+      skipData(archive, dataStart, e.CompressedSize);
+      continue;
+    }
     if (OnCheckFile) {
       OnCheckFile(target, TCProcessMode::Expand);
       if (target.empty()) {
@@ -217,8 +257,8 @@ void TCompress::ExpandEntries(const std::string& archivePath, std::vector<std::s
     if (FreeSpaceFor(target) < e.ExpandedSize) throw EInsufficientDiskSpace(target);
     if (MakeDirectories) ForceDirectoryPath(directoryPart(target));
 
-    platform::File out = fs_.open(target, platform::Access::Write, platform::Share::None,
-                                  platform::Disposition::CreateAlways);
+    platform::File out =
+        fs_.open(target, platform::Access::Write, platform::Share::None, platform::Disposition::CreateAlways);
     if (!out) {
       if (ExceptionOnFileError) throw EFCreateError(target);
       skipData(archive, dataStart, e.CompressedSize);
@@ -246,7 +286,7 @@ void TCompress::ExpandEntries(const std::string& archivePath, std::vector<std::s
 
     // The decoder may stop before the last stored byte; the next entry starts after all of them.
     skipData(archive, dataStart, e.CompressedSize);
-    runningTotal = addWrapping(runningTotal, e.ExpandedSize);
+    runningTotal += e.ExpandedSize;
   }
   if (names) *names = std::move(written);
 }
@@ -264,7 +304,8 @@ void TCompress::ExpandEntryData(platform::File& target, platform::File& archive,
     case kMethodStored: {
       std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[kBlock]);
       for (std::int64_t left = entry.CompressedSize; left > 0;) {
-        const auto n = static_cast<std::size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(kBlock)));
+        const auto n =
+            static_cast<std::size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(kBlock)));
         if (archive.read(buffer.get(), n) != n) throw EReadError();
         if (target.write(buffer.get(), n) != n) throw EWriteError();
         left -= static_cast<std::int64_t>(n);
@@ -293,14 +334,30 @@ std::uint32_t TCompress::RunDecoder(platform::File& target, platform::File& arch
                                     std::int32_t expandedSize, std::int32_t compressedSize) {
   const std::function<void()> yield = [this] { yieldProcessor(); };
   ArchiveSource source(archive, compressedSize, OnShowProgress, yield);
-  TargetSink sink(target, yield);
-  switch (method) {
-    case kMethodRle: ExpandRle(source, sink); break;
-    case kMethodLzh: ExpandLzh(expandedSize, source, sink); break;
-    case kMethodLh5: ExpandLh5(expandedSize, source, sink); break;
-    default: break;
+  TargetSink sink(target, yield, std::max<std::int64_t>(expandedSize, 0) + kMatchOverrun);
+  try {
+    switch (method) {
+      case kMethodRle:
+        ExpandRle(source, sink);
+        break;
+      case kMethodLzh:
+        ExpandLzh(expandedSize, source, sink);
+        break;
+      case kMethodLh5:
+        ExpandLh5(expandedSize, source, sink);
+        break;
+      default:
+        break;
+    }
+    sink.finish();
+  } catch (const EntryOverrun&) {
+    // The entry ends early (or is damaged): what was produced so far stays in the target.
+    try {
+      sink.finish();
+    } catch (const EntryOverrun&) {
+    }
+    throw EBadChecksum();
   }
-  sink.finish();
   return sink.checksum();
 }
 

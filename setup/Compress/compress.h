@@ -20,6 +20,14 @@ namespace setup {
 
 enum class TCProcessMode : int { Compress = 0, Expand = 1 };
 
+// What the expansion does with an entry whose name is not a bare file name ("..\x", "\x",
+// "C:x", "\\?\D:\x", a device): it never reaches outside the target folder either way.
+enum class TUnsafeNameAction {
+  ReduceToFileName,  // expand it under its file-name part; an entry without a usable one is
+                     // treated as a target that cannot be created
+  Refuse,            // raise EUnsafeEntryName before anything is written for it
+};
+
 struct TCompressedFileInfo {
   std::int32_t FileDate = 0;
   std::int16_t Attributes = 0;
@@ -43,13 +51,14 @@ using TFilenameCheckEvent = std::function<void(std::string& filepath, TCProcessM
 using TShowProgressEvent = std::function<void(int& PercentageDone)>;
 // Expands a method-3 entry: write Destsize bytes to dest from Sourcesize stored bytes of source
 // (positioned at the entry data) and store the byte sum of what was written in checksum.
-using TExpandEvent = std::function<void(platform::File& dest, platform::File& source, std::int32_t Sourcesize,
-                                        std::int32_t Destsize, const std::string& CompressID,
-                                        std::int32_t& checksum)>;
+using TExpandEvent =
+    std::function<void(platform::File& dest, platform::File& source, std::int32_t Sourcesize,
+                       std::int32_t Destsize, const std::string& CompressID, std::int32_t& checksum)>;
 using TRecognizeEvent = std::function<void(const std::string& CompressID, bool& recognized)>;
 // Writer side; the reader never calls it.
-using TCompressEvent = std::function<void(platform::File& dest, platform::File& source, std::string& CompressID,
-                                          std::int32_t& Outputsize, std::int32_t& checksum)>;
+using TCompressEvent =
+    std::function<void(platform::File& dest, platform::File& source, std::string& CompressID,
+                       std::int32_t& Outputsize, std::int32_t& checksum)>;
 
 class TCompress {
  public:
@@ -70,6 +79,8 @@ class TCompress {
   bool ExceptionOnFileError = false;
   std::int32_t Key = 0;
   bool CheckSpaceBeforeExpand = false;
+  // Not published: how names that are not bare file names are handled.
+  TUnsafeNameAction UnsafeNames = TUnsafeNameAction::ReduceToFileName;
 
   // ---- operations ----
   // Appends one item per entry to `list` (not cleared first).
@@ -88,7 +99,10 @@ class TCompress {
   bool ReadEntryHeader(platform::File& archive, TEntryHeader& entry);
   void ExpandEntryData(platform::File& target, platform::File& archive, const TEntryHeader& entry);
   // Runs decoder 1, 2 or 4 between the archive's stored bytes and the target; returns the byte
-  // sum of everything written.
+  // sum of everything written. A decoder that goes on producing output after more than a few
+  // bytes of look-ahead past the stored data, or that produces more than the expanded size
+  // (plus the end of the last match), has met an entry that ends early or is damaged:
+  // EBadChecksum, with what was produced up to then written.
   std::uint32_t RunDecoder(platform::File& target, platform::File& archive, std::uint8_t method,
                            std::int32_t expandedSize, std::int32_t compressedSize);
   std::int64_t FreeSpaceFor(const std::string& targetPath);

@@ -43,6 +43,14 @@ class ELZHBadDecodeTable : public std::runtime_error {
   ELZHBadDecodeTable() : std::runtime_error("Bad decode table in archive!") {}
 };
 
+// An entry whose name is not a bare file name, when the reader is set to refuse such entries
+// (TUnsafeNameAction::Refuse). The name is quoted as stored (ANSI, unescaped).
+class EUnsafeEntryName : public std::runtime_error {
+ public:
+  explicit EUnsafeEntryName(const std::string& name)
+      : std::runtime_error("Entry name is not a plain file name: \"" + name + "\"") {}
+};
+
 // Writer side only; the expander never raises it.
 class EUnableToCompress : public std::runtime_error {
  public:

@@ -1,18 +1,17 @@
 #include "tools/mkdist/archive_format.h"
 
-#include "platform/text/ansi.h"
+#include "platform/fs/windows_path.h"
+#include "setup/Compress/entry_name.h"
 
 namespace mkdist {
 
-namespace {
-constexpr std::string_view kIds[] = {"NON", "RLE", "LZH", "CUS", "LH5"};
+std::string_view MethodId(std::uint8_t index) {
+  return index < setup::kMethodCount ? setup::kMethodIds[index] : "?";
 }
 
-std::string_view MethodId(std::uint8_t index) { return index < 5 ? kIds[index] : "?"; }
-
 std::optional<Method> MethodFromId(std::string_view id) {
-  for (std::uint8_t i = 0; i < 5; ++i)
-    if (id == kIds[i] && i != 3) return static_cast<Method>(i);
+  for (std::uint8_t i = 0; i < setup::kMethodCount; ++i)
+    if (id == setup::kMethodIds[i] && i != setup::kMethodCustom) return static_cast<Method>(i);
   return std::nullopt;
 }
 
@@ -27,16 +26,13 @@ std::optional<std::string> EntryNameProblem(std::string_view name) {
     if (c == ':' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' || c == '|')
       return std::string("the name contains the character '") + c + "', which Windows file names cannot hold";
   }
-  if (name.back() == ' ' || name.back() == '.') return "the name ends with a blank or a dot, which Windows drops";
+  if (name.back() == ' ' || name.back() == '.')
+    return "the name ends with a blank or a dot, which Windows drops";
   if (name == "." || name == "..") return "the name is a folder reference";
   // Device names stay devices on Windows whatever extension follows them.
-  std::string stem = platform::toUpperAnsi(name.substr(0, name.find('.')));
-  static const char* const devices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
-  bool device = false;
-  for (const char* d : devices) device = device || stem == d;
-  if (stem.size() == 4 && (stem.rfind("COM", 0) == 0 || stem.rfind("LPT", 0) == 0) && stem[3] >= '1' && stem[3] <= '9')
-    device = true;
-  if (device) return "the name is a Windows device name";
+  if (platform::winpath::isDeviceName(name)) return "the name is a Windows device name";
+  // Whatever the packer writes, the reader must take as a bare file name.
+  if (!setup::IsPlainFileName(name)) return "the name is not a bare Windows file name";
   return std::nullopt;
 }
 

@@ -1,10 +1,5 @@
-// The installer's archive format as the packer writes it.
-//
-//   archive header (21 bytes): "ZARN" 0x1A, method identifier (3 letters), total expanded
-//     size (int32), archive type 1, reserved int32 0, lock marker int32 0
-//   per entry: header (25 bytes): name length (int16), DOS date and time (uint32), attributes
-//     (int16), expanded size (int32), stored size (int32), method index (uint8), byte-sum
-//     checksum (uint32), lock field (int32, 0); then the name, then the stored data.
+// The installer's archive format as the packer sees it. The layout itself is defined once, in
+// setup/Compress/archive_format.h, for the reader and the packer alike.
 #pragma once
 
 #include <cstdint>
@@ -12,16 +7,26 @@
 #include <string>
 #include <string_view>
 
+#include "setup/Compress/archive_format.h"
+
 namespace mkdist {
 
-inline constexpr std::size_t kArchiveHeaderSize = 21;
-inline constexpr std::size_t kEntryHeaderSize = 25;
+using setup::kArchiveHeaderSize;
+using setup::kEntryHeaderSize;
 
-enum class Method : std::uint8_t { Stored = 0, Rle = 1, Lzh = 2, Custom = 3, Lh5 = 4 };
+enum class Method : std::uint8_t {
+  Stored = setup::kMethodStored,
+  Rle = setup::kMethodRle,
+  Lzh = setup::kMethodLzh,
+  Custom = setup::kMethodCustom,
+  Lh5 = setup::kMethodLh5,
+};
 
 // "NON", "RLE", "LZH", "CUS", "LH5"; "?" for other indexes.
 std::string_view MethodId(std::uint8_t index);
-inline std::string_view MethodId(Method m) { return MethodId(static_cast<std::uint8_t>(m)); }
+inline std::string_view MethodId(Method m) {
+  return MethodId(static_cast<std::uint8_t>(m));
+}
 // The identifiers above, case-sensitive. Custom data cannot be written by the packer.
 std::optional<Method> MethodFromId(std::string_view id);
 

@@ -7,26 +7,31 @@ namespace mkdist {
 
 Listing ListArchive(ByteView bytes) {
   if (bytes.size() < kArchiveHeaderSize)
-    throw PackError("the file is too short for an archive header (" + std::to_string(bytes.size()) + " bytes)");
-  if (std::memcmp(bytes.data(), "ZARN\x1a", 5) != 0) throw PackError("the file does not start with an archive header");
-  if (bytes[12] != 1) throw PackError("the archive type is " + std::to_string(bytes[12]) + ", not 1 (multi-file)");
+    throw PackError("the file is too short for an archive header (" + std::to_string(bytes.size()) +
+                    " bytes)");
+  const setup::TArchiveHeader header = setup::ParseArchiveHeader(bytes.data());
+  if (std::memcmp(bytes.data(), setup::kArchiveMagic, sizeof setup::kArchiveMagic) != 0)
+    throw PackError("the file does not start with an archive header");
+  if (header.ArchiveType != setup::kArchiveTypeMulti)
+    throw PackError("the archive type is " + std::to_string(header.ArchiveType) + ", not 1 (multi-file)");
   Listing l;
-  l.methodId.assign(reinterpret_cast<const char*>(bytes.data()) + 5, 3);
-  l.totalSize = static_cast<std::int32_t>(GetLe32(bytes.data() + 8));
-  l.lockMarker = GetLe32(bytes.data() + 17);
+  l.methodId = header.CompressID;
+  l.totalSize = header.TotalSize;
+  l.lockMarker = static_cast<std::uint32_t>(header.LockMarker);
   std::size_t pos = kArchiveHeaderSize;
   while (pos + kEntryHeaderSize <= bytes.size()) {
     const std::uint8_t* h = bytes.data() + pos;
+    const setup::TEntryHeader parsed = setup::ParseEntryHeader(h);
     ListedEntry e;
-    auto nameLength = static_cast<std::int16_t>(GetLe16(h));
-    e.dosDateTime = GetLe32(h + 2);
-    e.attributes = GetLe16(h + 6);
-    e.expandedSize = static_cast<std::int32_t>(GetLe32(h + 8));
-    e.storedSize = static_cast<std::int32_t>(GetLe32(h + 12));
-    e.method = h[16];
-    e.checksum = GetLe32(h + 17);
-    e.lock = static_cast<std::int32_t>(GetLe32(h + 21));
+    e.dosDateTime = static_cast<std::uint32_t>(parsed.DateTime);
+    e.attributes = static_cast<std::uint16_t>(parsed.Attributes);
+    e.expandedSize = parsed.ExpandedSize;
+    e.storedSize = parsed.CompressedSize;
+    e.method = parsed.MethodIndex;
+    e.checksum = static_cast<std::uint32_t>(parsed.Checksum);
+    e.lock = parsed.Lock;
     e.headerOffset = pos;
+    const std::int16_t nameLength = parsed.NameLength;
     if (nameLength < 0 || pos + kEntryHeaderSize + static_cast<std::size_t>(nameLength) > bytes.size()) break;
     e.name.assign(reinterpret_cast<const char*>(h) + kEntryHeaderSize, static_cast<std::size_t>(nameLength));
     e.dataOffset = pos + kEntryHeaderSize + static_cast<std::size_t>(nameLength);

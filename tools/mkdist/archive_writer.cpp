@@ -42,7 +42,8 @@ WrittenArchive WriteArchive(std::vector<EntryInput> entries, MethodChoice choice
   for (const EntryInput& e : entries) {
     // The reader matches requested names without regard to case: two such entries would both
     // be expanded onto one file.
-    if (!names.insert(e.name).second) throw PackError("two entries are named \"" + e.name + "\" (letter case aside)");
+    if (!names.insert(e.name).second)
+      throw PackError("two entries are named \"" + e.name + "\" (letter case aside)");
     if (auto problem = EntryNameProblem(e.name))
       throw PackError("cannot store \"" + e.name + "\": " + *problem);
     if (e.data.size() > kMaxSize)
@@ -50,13 +51,13 @@ WrittenArchive WriteArchive(std::vector<EntryInput> entries, MethodChoice choice
     total += e.data.size();
   }
   if (total > kMaxSize)
-    throw PackError("the files of one archive add up to 2 GB or more, which its total-size field cannot hold");
+    throw PackError(
+        "the files of one archive add up to 2 GB or more, which its total-size field cannot hold");
 
   // The reader stops once the expanded sizes it has passed reach the total size, so an empty
   // entry after the last non-empty one would never be written. Empty entries go first, and an
   // archive of empty entries only records a total of 1 so that the reader still visits them.
-  std::stable_partition(entries.begin(), entries.end(),
-                        [](const EntryInput& e) { return e.data.empty(); });
+  std::stable_partition(entries.begin(), entries.end(), [](const EntryInput& e) { return e.data.empty(); });
   if (total == 0 && !entries.empty()) total = 1;
 
   WrittenArchive out;
@@ -97,13 +98,14 @@ WrittenArchive WriteArchive(std::vector<EntryInput> entries, MethodChoice choice
     if (uses[m] > uses[common]) common = m;
 
   Bytes& a = out.bytes;
-  a.insert(a.end(), {'Z', 'A', 'R', 'N', 0x1A});
-  std::string_view id = MethodId(static_cast<std::uint8_t>(common));
-  a.insert(a.end(), id.begin(), id.end());
-  PutLe32(a, static_cast<std::uint32_t>(total));
-  a.push_back(1);  // multi-file archive
-  PutLe32(a, 0);   // reserved
-  PutLe32(a, 0);   // not written under a key
+  setup::TArchiveHeader header;
+  header.Magic.assign(setup::kArchiveMagic, sizeof setup::kArchiveMagic);
+  header.CompressID = MethodId(static_cast<std::uint8_t>(common));
+  header.TotalSize = static_cast<std::int32_t>(total);
+  header.ArchiveType = setup::kArchiveTypeMulti;
+  header.Reserved = 0;
+  header.LockMarker = 0;  // not written under a key
+  setup::AppendArchiveHeader(a, header);
 
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const EntryInput& e = entries[i];
@@ -115,15 +117,17 @@ WrittenArchive WriteArchive(std::vector<EntryInput> entries, MethodChoice choice
     w.storedSize = static_cast<std::uint32_t>(data.size());
     w.checksum = ByteSum(e.data);
     w.headerOffset = a.size();
-    PutLe16(a, static_cast<std::uint16_t>(e.name.size()));
-    PutLe32(a, e.dosDateTime);
-    PutLe16(a, e.attributes);
-    PutLe32(a, w.expandedSize);
-    PutLe32(a, w.storedSize);
-    a.push_back(static_cast<std::uint8_t>(method));
-    PutLe32(a, w.checksum);
-    PutLe32(a, 0);  // not locked
-    a.insert(a.end(), e.name.begin(), e.name.end());
+    setup::TEntryHeader h;
+    h.NameLength = static_cast<std::int16_t>(e.name.size());
+    h.DateTime = static_cast<std::int32_t>(e.dosDateTime);
+    h.Attributes = static_cast<std::int16_t>(e.attributes);
+    h.ExpandedSize = static_cast<std::int32_t>(w.expandedSize);
+    h.CompressedSize = static_cast<std::int32_t>(w.storedSize);
+    h.MethodIndex = static_cast<std::uint8_t>(method);
+    h.Checksum = static_cast<std::int32_t>(w.checksum);
+    h.Lock = 0;  // not locked
+    h.Name = e.name;
+    setup::AppendEntryHeader(a, h);
     a.insert(a.end(), data.begin(), data.end());
     out.entries.push_back(std::move(w));
   }

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/text/ansi.h"
+#include "platform/text/printable.h"
 #include "tools/mkdist/archive_listing.h"
 #include "tools/mkdist/distribution_listing.h"
 #include "tools/mkdist/expand.h"
@@ -28,7 +29,7 @@ Usage:
               [--disk-size SIZE] [--method METHOD] [--opt FILE]...
   mkdist archive OUT FILE... [--method METHOD]
   mkdist list ARCHIVE | DIR
-  mkdist expand ARCHIVE DIR
+  mkdist expand ARCHIVE DIR [--max-output SIZE]
   mkdist --help
 
 pack      Writes into DIR one archive per product file, spread over the disk data files
@@ -54,10 +55,20 @@ list      Shows the header and every entry: name, expanded and stored size, meth
           offset, length) with the entry of the archive it points to, read off the disks the
           way the installer reads them.
 expand    Expands every entry into DIR with the installer's own expander and reports its
-          messages exactly.
+          messages exactly. An entry whose name is not a bare file name is refused. Entries
+          the expander passes over (a file that cannot be created, entries after the
+          archive's total size) are listed and make the exit status 1.
+          --max-output SIZE  the most the entries may declare in all, with an optional K, M
+                             or G suffix (1024-based); 1G when not given.
+Names and paths are printed with control characters written as \xNN.
 
 Exit status: 0 on success, 1 on any error (the message says why), 2 on wrong usage.
 )";
+
+// An ANSI entry name as one printable UTF-8 line.
+std::string Printable(const std::string& ansiName) {
+  return platform::EscapeControlCharacters(platform::ansiToUtf8(ansiName));
+}
 
 struct UsageError {
   std::string message;
@@ -70,6 +81,7 @@ std::optional<std::uint64_t> ParseSize(const std::string& s) {
   char last = s.back();
   if (last == 'k' || last == 'K') mult = 1024;
   if (last == 'm' || last == 'M') mult = 1024 * 1024;
+  if (last == 'g' || last == 'G') mult = 1024 * 1024 * 1024;
   if (mult != 1) digits.pop_back();
   if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 12)
     return std::nullopt;
@@ -149,10 +161,12 @@ int Pack(const std::vector<std::string>& args, std::ostream& out) {
       std::string key = "Opt" + std::to_string(option) + "_space";
       std::string given = inf->Value("software", key).value_or("0");
       if (given != std::to_string(bytes))
-        out << "note: [software] " << key << " is \"" << given << "\", the option's files expand to " << bytes << " bytes\n";
+        out << "note: [software] " << key << " is \"" << Printable(given)
+            << "\", the option's files expand to " << bytes << " bytes\n";
     }
     if (inf->Value("software", "medium") == "3")
-      out << "note: [software] medium is 3: the installer copies plain files and does not read this distribution\n";
+      out << "note: [software] medium is 3: the installer copies plain files and does not read this "
+             "distribution\n";
     WriteLIndexes(*inf, result.records);
     WriteWhole(options.outDir / "setup.inf", inf->Serialize());
   } else {
@@ -163,9 +177,9 @@ int Pack(const std::vector<std::string>& args, std::ostream& out) {
   for (const DistRecord& r : result.records) {
     expanded += r.entry.expandedSize;
     stored += r.length;
-    out << platform::ansiToUtf8(r.file.name) << "  option " << r.file.option << "  l" << r.file.key << "=" << r.lIndex
-        << "  dir " << r.file.directoryIndex << "  " << MethodId(r.entry.method) << "  " << r.entry.expandedSize
-        << " -> " << r.length << "  disk " << r.placement.disk;
+    out << Printable(r.file.name) << "  option " << r.file.option << "  l" << r.file.key << "=" << r.lIndex
+        << "  dir " << r.file.directoryIndex << "  " << MethodId(r.entry.method) << "  "
+        << r.entry.expandedSize << " -> " << r.length << "  disk " << r.placement.disk;
     if (r.placement.lastDisk != r.placement.disk) out << "-" << r.placement.lastDisk;
     out << " at " << r.placement.offset << "\n";
   }
@@ -192,9 +206,11 @@ int MakeArchive(const std::vector<std::string>& args, std::ostream& out) {
   std::vector<EntryInput> entries;
   for (std::size_t i = 1; i < rest.size(); ++i) {
     fs::path p = rest[i];
-    if (!fs::is_regular_file(p)) throw PackError("the file \"" + p.string() + "\" is missing");
+    if (!fs::exists(p)) throw PackError("the file \"" + p.string() + "\" is missing");
     auto ansi = AnsiFileName(p.filename().string());
-    if (!ansi) throw PackError("the file name \"" + p.filename().string() + "\" has characters outside code page 1252");
+    if (!ansi)
+      throw PackError("the file name \"" + p.filename().string() +
+                      "\" has characters outside code page 1252");
     entries.push_back(LoadHostFile(p, *ansi));
   }
   WrittenArchive a = WriteArchive(std::move(entries), method);
@@ -205,30 +221,34 @@ int MakeArchive(const std::vector<std::string>& args, std::ostream& out) {
 
 int ListDistributionFolder(const fs::path& dir, std::ostream& out) {
   std::vector<DistributionRow> rows = ListDistribution(dir);
-  out << "distribution " << dir.string() << ": " << rows.size() << (rows.size() == 1 ? " file" : " files") << "\n";
+  out << "distribution " << platform::EscapeControlCharacters(dir.string()) << ": " << rows.size()
+      << (rows.size() == 1 ? " file" : " files") << "\n";
   char line[200];
-  std::snprintf(line, sizeof line, "%6s %5s %5s %10s %10s %10s %-6s %-19s %-4s %-10s  %s\n", "l", "dir", "disk", "offset",
-                "length", "expanded", "method", "date", "attr", "checksum", "name");
+  std::snprintf(line, sizeof line, "%6s %5s %5s %10s %10s %10s %-6s %-19s %-4s %-10s  %s\n", "l", "dir",
+                "disk", "offset", "length", "expanded", "method", "date", "attr", "checksum", "name");
   out << line;
   bool ok = true;
   for (const DistributionRow& r : rows) {
     std::string disks = std::to_string(r.record.disk);
     if (r.disksRead > 1) disks += "-" + std::to_string(r.record.disk + r.disksRead - 1);
-    std::snprintf(line, sizeof line, "%6d %5d %5s %10d %10d ", r.lIndex, r.record.directoryIndex, disks.c_str(),
-                  r.record.offset, r.record.length);
+    std::snprintf(line, sizeof line, "%6d %5d %5s %10d %10d ", r.lIndex, r.record.directoryIndex,
+                  disks.c_str(), r.record.offset, r.record.length);
     out << line;
     if (!r.archive || r.archive->entries.size() != 1) {
       ok = false;
-      out << (r.problem.empty() ? "the archive holds " + std::to_string(r.archive ? r.archive->entries.size() : 0) +
-                                      " entries instead of one"
-                                : r.problem)
+      out << platform::EscapeControlCharacters(
+                 r.problem.empty()
+                     ? "the archive holds " + std::to_string(r.archive ? r.archive->entries.size() : 0) +
+                           " entries instead of one"
+                     : r.problem)
           << "\n";
       continue;
     }
     const ListedEntry& e = r.archive->entries[0];
-    std::snprintf(line, sizeof line, "%10d %-6s %-19s %-4s 0x%08X  ", e.expandedSize, std::string(MethodId(e.method)).c_str(),
-                  FormatDosDateTime(e.dosDateTime).c_str(), FormatAttributes(e.attributes).c_str(), e.checksum);
-    out << line << platform::ansiToUtf8(e.name) << "\n";
+    std::snprintf(line, sizeof line, "%10d %-6s %-19s %-4s 0x%08X  ", e.expandedSize,
+                  std::string(MethodId(e.method)).c_str(), FormatDosDateTime(e.dosDateTime).c_str(),
+                  FormatAttributes(e.attributes).c_str(), e.checksum);
+    out << line << Printable(e.name) << "\n";
   }
   if (!ok) throw PackError("some records of the distribution cannot be read");
   return 0;
@@ -239,31 +259,52 @@ int List(const std::vector<std::string>& args, std::ostream& out) {
   if (fs::is_directory(args[1])) return ListDistributionFolder(args[1], out);
   std::string bytes = ReadWhole(args[1], "archive");
   Listing l = ListArchive(ByteView(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-  out << "archive " << args[1] << ": method " << l.methodId << ", total size " << l.totalSize << ", "
-      << l.entries.size() << (l.entries.size() == 1 ? " entry" : " entries") << "\n";
+  out << "archive " << platform::EscapeControlCharacters(args[1]) << ": method " << Printable(l.methodId)
+      << ", total size " << l.totalSize << ", " << l.entries.size()
+      << (l.entries.size() == 1 ? " entry" : " entries") << "\n";
   char line[160];
-  std::snprintf(line, sizeof line, "%10s %10s %-6s %-19s %-4s %-10s  %s\n", "expanded", "stored", "method", "date",
-                "attr", "checksum", "name");
+  std::snprintf(line, sizeof line, "%10s %10s %-6s %-19s %-4s %-10s  %s\n", "expanded", "stored", "method",
+                "date", "attr", "checksum", "name");
   out << line;
   for (const ListedEntry& e : l.entries) {
     std::snprintf(line, sizeof line, "%10d %10d %-6s %-19s %-4s 0x%08X  ", e.expandedSize, e.storedSize,
                   std::string(MethodId(e.method)).c_str(), FormatDosDateTime(e.dosDateTime).c_str(),
                   FormatAttributes(e.attributes).c_str(), e.checksum);
-    out << line << platform::ansiToUtf8(e.name) << (e.lock > 0 ? "  (locked)" : "") << "\n";
+    out << line << Printable(e.name) << (e.lock > 0 ? "  (locked)" : "") << "\n";
   }
   if (l.truncated) out << "the last entry's data runs past the end of the file\n";
   return 0;
 }
 
 int Expand(const std::vector<std::string>& args, std::ostream& out) {
-  if (args.size() != 3) throw UsageError{"expand needs ARCHIVE and DIR"};
-  ExpandReport report = ExpandArchive(args[1], args[2]);
-  for (const fs::path& w : report.written) out << "expanded " << w.string() << "\n";
+  ExpandOptions options;
+  std::vector<std::string> rest;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "--max-output") {
+      if (i + 1 >= args.size()) throw UsageError{"--max-output needs a value"};
+      auto size = ParseSize(args[++i]);
+      if (!size) throw UsageError{"the size \"" + args[i] + "\" is not a number of bytes"};
+      options.maxOutput = *size;
+    } else {
+      rest.push_back(args[i]);
+    }
+  }
+  if (rest.size() != 2) throw UsageError{"expand needs ARCHIVE and DIR"};
+  ExpandReport report = ExpandArchive(rest[0], rest[1], options);
+  for (const fs::path& w : report.written)
+    out << "expanded " << platform::EscapeControlCharacters(w.string()) << "\n";
   if (!report.error.empty()) {
-    if (!report.targets.empty()) out << "stopped at " << report.targets.back().string() << "\n";
+    if (!report.targets.empty())
+      out << "stopped at " << platform::EscapeControlCharacters(report.targets.back().string()) << "\n";
     throw PackError(report.error);
   }
+  for (const SkippedEntry& s : report.skipped)
+    out << "skipped " << platform::EscapeControlCharacters(s.name) << ": "
+        << platform::EscapeControlCharacters(s.reason) << "\n";
   out << report.written.size() << (report.written.size() == 1 ? " file" : " files") << " expanded\n";
+  if (!report.skipped.empty())
+    throw PackError(std::to_string(report.skipped.size()) +
+                    (report.skipped.size() == 1 ? " entry was" : " entries were") + " skipped");
   return 0;
 }
 
@@ -283,10 +324,10 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     if (cmd == "expand") return Expand(args, out);
     throw UsageError{"unknown command \"" + cmd + "\""};
   } catch (const UsageError& e) {
-    err << "mkdist: " << e.message << "\n(see mkdist --help)\n";
+    err << "mkdist: " << platform::EscapeControlCharacters(e.message) << "\n(see mkdist --help)\n";
     return 2;
   } catch (const std::exception& e) {
-    err << "mkdist: " << e.what() << "\n";
+    err << "mkdist: " << platform::EscapeControlCharacters(e.what()) << "\n";
     return 1;
   }
 }

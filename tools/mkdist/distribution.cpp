@@ -40,9 +40,9 @@ DistResult BuildDistribution(const std::vector<DistFile>& files, const DistOptio
     if (auto problem = EntryNameProblem(f.name))
       throw PackError(f.origin + ": the file name \"" + f.name + "\" cannot be used: " + *problem);
     auto host = FindBelow(options.product, f.sourcePath);
-    if (!host || !fs::is_regular_file(*host))
-      throw PackError(f.origin + ": the file \"" + Joined(f.sourcePath) + "\" is missing from the product folder \"" +
-                      options.product.string() + "\"");
+    if (!host || !fs::exists(*host))
+      throw PackError(f.origin + ": the file \"" + Joined(f.sourcePath) +
+                      "\" is missing from the product folder \"" + options.product.string() + "\"");
     std::vector<EntryInput> one;
     one.push_back(LoadHostFile(*host, f.name));
     WrittenArchive a = WriteArchive(std::move(one), options.method);
@@ -61,7 +61,8 @@ DistResult BuildDistribution(const std::vector<DistFile>& files, const DistOptio
   DiskLayout layout = LayoutDisks(lengths, options.diskSize);
   if (layout.diskSizes.size() > static_cast<std::size_t>(kMaxDisks))
     throw PackError("the disk size " + std::to_string(options.diskSize) + " is too small: the files need " +
-                    std::to_string(layout.diskSizes.size()) + " disks of that size, and disk data file names allow at most " +
+                    std::to_string(layout.diskSizes.size()) +
+                    " disks of that size, and disk data file names allow at most " +
                     std::to_string(kMaxDisks) + " (zdata1.dsk to zdata999.dsk)");
   if (options.diskSize == 0 && layout.diskSizes[0] > kInt32Max)
     throw PackError("the archives add up to 2 GB or more, which one disk cannot address; give a disk size");
@@ -74,8 +75,10 @@ DistResult BuildDistribution(const std::vector<DistFile>& files, const DistOptio
     std::vector<EntryInput> entries;
     for (const fs::path& p : options.optFiles) {
       auto ansi = AnsiFileName(p.filename().string());
-      if (!ansi) throw PackError("opt.dat: the file name \"" + p.filename().string() + "\" has characters outside code page 1252");
-      if (!fs::is_regular_file(p)) throw PackError("opt.dat: the file \"" + p.string() + "\" is missing");
+      if (!ansi)
+        throw PackError("opt.dat: the file name \"" + p.filename().string() +
+                        "\" has characters outside code page 1252");
+      if (!fs::exists(p)) throw PackError("opt.dat: the file \"" + p.string() + "\" is missing");
       entries.push_back(LoadHostFile(p, *ansi));
     }
     optDat = WriteArchive(std::move(entries), options.method).bytes;

@@ -24,14 +24,12 @@ struct MatchParams {
   std::size_t presetSpaces = 0;  // bytes of 0x20 the decoder's window holds before the input
   std::size_t minLength = 3;
   std::size_t maxLength = 60;
-  std::size_t maxChain = 64;     // candidates looked at per position
+  std::size_t maxChain = 64;  // candidates looked at per position
 };
 
 class MatchFinder {
  public:
   MatchFinder(ByteView input, const MatchParams& params);
-
-  std::size_t InputSize() const { return input_.size(); }
 
   // Best match for the input byte at `pos`; positions must be asked in increasing order and
   // every position before `pos` must have been passed to Insert (Find does not insert).
@@ -39,7 +37,9 @@ class MatchFinder {
   void Insert(std::size_t pos);
 
  private:
-  std::uint8_t At(std::size_t v) const { return v < params_.presetSpaces ? 0x20 : input_[v - params_.presetSpaces]; }
+  std::uint8_t At(std::size_t v) const {
+    return v < params_.presetSpaces ? 0x20 : input_[v - params_.presetSpaces];
+  }
   std::uint32_t HashAt(std::size_t v) const;
   void InsertVirtual(std::size_t v);
 

@@ -1,15 +1,18 @@
 // The archive reader on arbitrary archive files: list and expand every entry into one target
-// file. Only the reader's own exception classes may come out.
+// file. Only the reader's own exception classes may come out, and every target the reader
+// announces is a bare file name inside the target folder, whichever way names that are not
+// bare file names are handled (the input's length picks the way).
+#include <unistd.h>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <unistd.h>
 
 #include "platform/fs/file_system.h"
 #include "setup/Compress/compress.h"
 #include "setup/Compress/compress_errors.h"
+#include "setup/Compress/entry_name.h"
 
 namespace {
 
@@ -19,8 +22,10 @@ struct World {
   std::unique_ptr<platform::FileSystem> fs;
   World() {
     dir = std::filesystem::temp_directory_path() / ("compress-fuzz-" + std::to_string(getpid()));
-    root = std::make_unique<platform::SystemRoot>(platform::SystemRoot::create(dir, platform::RootTemplate::modernNt()));
+    root = std::make_unique<platform::SystemRoot>(
+        platform::SystemRoot::create(dir, platform::RootTemplate::modernNt()));
     fs = std::make_unique<platform::FileSystem>(*root);
+    fs->createDirectory("C:\\t");
   }
   ~World() {
     std::error_code ec;
@@ -55,10 +60,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
   setup::TCompress c(*w.fs);
-  c.SetTargetPath("C:\\");
+  c.SetTargetPath("C:\\t");
+  c.UnsafeNames = size % 2 ? setup::TUnsafeNameAction::Refuse : setup::TUnsafeNameAction::ReduceToFileName;
   c.OnRecognize = [](const std::string&, bool& recognized) { recognized = true; };
   int entries = 0;
   c.OnCheckFile = [&entries](std::string& path, setup::TCProcessMode) {
+    constexpr std::string_view kTarget = "C:\\t\\";
+    if (!path.starts_with(kTarget) || !setup::IsPlainFileName(std::string_view(path).substr(kTarget.size())))
+      std::abort();
     path = ++entries > 64 ? "*" : "C:\\o.bin";
   };
   c.OnShowProgress = [](int& pct) {
@@ -79,6 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const setup::EInvalidKey&) {
   } catch (const setup::ELZHBadDecodeTable&) {
   } catch (const setup::EReadError&) {
+  } catch (const setup::EUnsafeEntryName&) {
   }
   w.fs->setAttributes("C:\\o.bin", 0);
   return 0;

@@ -19,8 +19,8 @@ std::int32_t sum(const std::vector<std::uint8_t>& d) {
 
 }  // namespace
 
-EntrySpec Stored(std::string name, std::vector<std::uint8_t> data) {
-  EntrySpec e;
+EntryLayout Stored(std::string name, std::vector<std::uint8_t> data) {
+  EntryLayout e;
   e.name = std::move(name);
   e.expandedSize = static_cast<std::int32_t>(data.size());
   e.checksum = sum(data);
@@ -28,9 +28,9 @@ EntrySpec Stored(std::string name, std::vector<std::uint8_t> data) {
   return e;
 }
 
-EntrySpec Coded(std::string name, std::uint8_t method, std::vector<std::uint8_t> stream,
-                const std::vector<std::uint8_t>& expanded) {
-  EntrySpec e;
+EntryLayout Coded(std::string name, std::uint8_t method, std::vector<std::uint8_t> stream,
+                  const std::vector<std::uint8_t>& expanded) {
+  EntryLayout e;
   e.name = std::move(name);
   e.method = method;
   e.stored = std::move(stream);
@@ -39,28 +39,31 @@ EntrySpec Coded(std::string name, std::uint8_t method, std::vector<std::uint8_t>
   return e;
 }
 
-EntrySpec Rle(std::string name, std::vector<std::uint8_t> stream, const std::vector<std::uint8_t>& expanded) {
+EntryLayout Rle(std::string name, std::vector<std::uint8_t> stream,
+                const std::vector<std::uint8_t>& expanded) {
   return Coded(std::move(name), 1, std::move(stream), expanded);
 }
 
-std::vector<std::uint8_t> BuildArchive(const ArchiveSpec& layout) {
+std::vector<std::uint8_t> BuildArchive(const ArchiveLayout& layout) {
   std::vector<std::uint8_t> out = {'Z', 'A', 'R', 'N', 0x1A};
-  for (std::size_t i = 0; i < 3; ++i) out.push_back(static_cast<std::uint8_t>(i < layout.id.size() ? layout.id[i] : ' '));
+  for (std::size_t i = 0; i < 3; ++i)
+    out.push_back(static_cast<std::uint8_t>(i < layout.id.size() ? layout.id[i] : ' '));
   std::int32_t total = layout.totalSize;
   if (total < 0) {
     total = 0;
-    for (const EntrySpec& e : layout.entries) total += e.expandedSize;
+    for (const EntryLayout& e : layout.entries) total += e.expandedSize;
   }
   put32(out, total);
   out.push_back(layout.type);
   put32(out, 0);
   put32(out, layout.lockMarker);
-  for (const EntrySpec& e : layout.entries) {
+  for (const EntryLayout& e : layout.entries) {
     put16(out, static_cast<std::int32_t>(e.name.size()));
     put32(out, e.date);
     put16(out, e.attributes);
     put32(out, e.expandedSize);
-    put32(out, e.compressedSize >= 0 || e.compressedSize < -1 ? e.compressedSize : static_cast<std::int32_t>(e.stored.size()));
+    put32(out, e.compressedSize >= 0 || e.compressedSize < -1 ? e.compressedSize
+                                                              : static_cast<std::int32_t>(e.stored.size()));
     out.push_back(e.method);
     put32(out, e.checksum);
     put32(out, e.lock);
@@ -70,6 +73,8 @@ std::vector<std::uint8_t> BuildArchive(const ArchiveSpec& layout) {
   return out;
 }
 
-std::vector<std::uint8_t> Text(const std::string& s) { return std::vector<std::uint8_t>(s.begin(), s.end()); }
+std::vector<std::uint8_t> Text(const std::string& s) {
+  return std::vector<std::uint8_t>(s.begin(), s.end());
+}
 
 }  // namespace setup::test

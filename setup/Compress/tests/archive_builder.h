@@ -8,7 +8,7 @@
 
 namespace setup::test {
 
-struct EntrySpec {
+struct EntryLayout {
   std::string name;
   std::vector<std::uint8_t> stored;  // the data after the name
   std::int32_t expandedSize = 0;
@@ -21,22 +21,23 @@ struct EntrySpec {
 };
 
 // Method 0: the data as is.
-EntrySpec Stored(std::string name, std::vector<std::uint8_t> data);
+EntryLayout Stored(std::string name, std::vector<std::uint8_t> data);
 // Method 1 with a hand-made run-length stream; `expanded` is what it decodes to.
-EntrySpec Rle(std::string name, std::vector<std::uint8_t> stream, const std::vector<std::uint8_t>& expanded);
-// Any method with its stream and the data it expands to.
-EntrySpec Coded(std::string name, std::uint8_t method, std::vector<std::uint8_t> stream,
+EntryLayout Rle(std::string name, std::vector<std::uint8_t> stream,
                 const std::vector<std::uint8_t>& expanded);
+// Any method with its stream and the data it expands to.
+EntryLayout Coded(std::string name, std::uint8_t method, std::vector<std::uint8_t> stream,
+                  const std::vector<std::uint8_t>& expanded);
 
-struct ArchiveSpec {
+struct ArchiveLayout {
   std::string id = "NON";
   std::int32_t totalSize = -1;  // -1: the sum of the entries' expanded sizes
   std::uint8_t type = 1;
   std::int32_t lockMarker = 0;
-  std::vector<EntrySpec> entries;
+  std::vector<EntryLayout> entries;
 };
 
-std::vector<std::uint8_t> BuildArchive(const ArchiveSpec& layout);
+std::vector<std::uint8_t> BuildArchive(const ArchiveLayout& layout);
 
 std::vector<std::uint8_t> Text(const std::string& s);
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <sys/file.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include "platform/fs/file_system.h"
@@ -9,6 +9,7 @@
 #include "setup/Compress/compress_errors.h"
 #include "setup/Compress/tests/archive_builder.h"
 #include "setup/Compress/tests/lh5_streams.h"
+#include "setup/Compress/tests/lzhuf_writer.h"
 #include "setup/Compress/tests/peer_support.h"
 
 namespace setup {
@@ -37,7 +38,7 @@ class ReaderTest : public ::testing::Test {
     WriteHostFile(*fs_.toHost(winPath), bytes);
     return winPath;
   }
-  std::string writeArchive(const ArchiveSpec& layout) { return writeArchive(BuildArchive(layout)); }
+  std::string writeArchive(const ArchiveLayout& layout) { return writeArchive(BuildArchive(layout)); }
   Bytes contents(const std::string& winPath) { return ReadHostFile(*fs_.toHost(winPath)); }
   bool exists(const std::string& winPath) { return fs_.exists(winPath); }
   // The archive and the target are closed again: both open exclusively.
@@ -53,17 +54,17 @@ class ReaderTest : public ::testing::Test {
   TCompress c_;
 };
 
-ArchiveSpec ThreeFiles() {
-  ArchiveSpec a;
-  a.entries = {Stored("one.txt", Text("first file")), Rle("two.bin", {0x41, 0x94, 0x05, 0x42}, Text("AAAAAB")),
-               Stored("three.txt", Text("third"))};
+ArchiveLayout ThreeFiles() {
+  ArchiveLayout a;
+  a.entries = {Stored("one.txt", Text("first file")),
+               Rle("two.bin", {0x41, 0x94, 0x05, 0x42}, Text("AAAAAB")), Stored("three.txt", Text("third"))};
   return a;
 }
 
 // ---------------------------------------------------------------- listing
 
 TEST_F(ReaderTest, ListEntriesReportsEveryEntryAndAppends) {
-  ArchiveSpec a = ThreeFiles();
+  ArchiveLayout a = ThreeFiles();
   a.entries[1].lock = 3;
   a.entries[1].attributes = 0x21;
   const std::string arc = writeArchive(a);
@@ -94,7 +95,7 @@ TEST_F(ReaderTest, ListEntriesReportsEveryEntryAndAppends) {
 }
 
 TEST_F(ReaderTest, ListingIgnoresTotalSizeAndStopsAtACutHeader) {
-  ArchiveSpec a = ThreeFiles();
+  ArchiveLayout a = ThreeFiles();
   a.totalSize = 0;
   Bytes bytes = BuildArchive(a);
   bytes.resize(bytes.size() - 2);  // the last entry's data is short: it is still listed
@@ -114,7 +115,7 @@ TEST_F(ReaderTest, ShortFiles) {
     EXPECT_TRUE(names.empty());
   }
   // Fewer than 46 bytes: the list stays empty, even when the bytes are no archive.
-  for (const Bytes& b : {Bytes(45, 0xEE), Bytes(BuildArchive(ArchiveSpec{}))}) {
+  for (const Bytes& b : {Bytes(45, 0xEE), Bytes(BuildArchive(ArchiveLayout{}))}) {
     TEntryList list;
     EXPECT_NO_THROW(c_.ListEntries(writeArchive(b), list));
     EXPECT_TRUE(list.empty());
@@ -127,7 +128,7 @@ TEST_F(ReaderTest, ShortFiles) {
 // ---------------------------------------------------------------- expanding
 
 TEST_F(ReaderTest, ExpandsAllEntriesWithDatesAndAttributes) {
-  ArchiveSpec a = ThreeFiles();
+  ArchiveLayout a = ThreeFiles();
   a.entries[0].attributes = 0x21;  // read-only + archive
   a.entries[0].date = 0x3C4A5B6C & 0xFFFFFFDF;
   const std::string arc = writeArchive(a);
@@ -135,7 +136,8 @@ TEST_F(ReaderTest, ExpandsAllEntriesWithDatesAndAttributes) {
   EXPECT_EQ(contents("C:\\out\\one.txt"), Text("first file"));
   EXPECT_EQ(contents("C:\\out\\two.bin"), Text("AAAAAB"));
   EXPECT_EQ(contents("C:\\out\\three.txt"), Text("third"));
-  EXPECT_EQ(fs_.attributes("C:\\out\\one.txt").value_or(0) & platform::kAttrReadOnly, platform::kAttrReadOnly);
+  EXPECT_EQ(fs_.attributes("C:\\out\\one.txt").value_or(0) & platform::kAttrReadOnly,
+            platform::kAttrReadOnly);
   EXPECT_EQ(fs_.attributes("C:\\out\\two.bin").value_or(0) & platform::kAttrReadOnly, 0u);
   EXPECT_EQ(fs_.dosDateTime("C:\\out\\one.txt"), std::optional<std::uint32_t>(a.entries[0].date));
   EXPECT_EQ(fs_.dosDateTime("C:\\out\\two.bin"), std::optional<std::uint32_t>(0x5A8C6B20));
@@ -175,7 +177,7 @@ TEST_F(ReaderTest, TotalSizeEndsTheExpansion) {
       {"skipped entries leave room", 17, {"three.txt"}, {"three.txt"}},
   };
   for (const Case& k : cases) {
-    ArchiveSpec a = ThreeFiles();
+    ArchiveLayout a = ThreeFiles();
     a.totalSize = k.total;
     const std::string arc = writeArchive(a);
     std::vector<std::string> names = k.names;
@@ -190,7 +192,7 @@ TEST_F(ReaderTest, TotalSizeEndsTheExpansion) {
 }
 
 TEST_F(ReaderTest, CheckFileHandlerSteersTargets) {
-  ArchiveSpec a = ThreeFiles();
+  ArchiveLayout a = ThreeFiles();
   a.totalSize = 16;  // one.txt + two.bin
   a.entries.push_back(Stored("\\abs.txt", Text("absolute")));
   a.entries.push_back(Stored("four.txt", Text("4")));
@@ -199,18 +201,23 @@ TEST_F(ReaderTest, CheckFileHandlerSteersTargets) {
   std::vector<std::string> seen;
   c_.OnCheckFile = [&](std::string& path, TCProcessMode) {
     seen.push_back(path);
-    if (path == "C:\\out\\one.txt") path = "";                   // skipped: does not count
+    if (path == "C:\\out\\one.txt") path = "";                      // skipped: does not count
     if (path == "C:\\out\\two.bin") path = "C:\\elsewhere\\2.bin";  // redirected
   };
   std::vector<std::string> names{"one.txt", "two.bin", "three.txt", "\\ABS.TXT", "four.txt"};
   c_.ExpandEntries(arc, &names);
   // one.txt was skipped by the handler and does not count: the running total is 6 after
   // two.bin, 11 after three.txt and 19 after \abs.txt, which ends the loop before four.txt.
-  EXPECT_EQ(seen, (std::vector<std::string>{"C:\\out\\one.txt", "C:\\out\\two.bin", "C:\\out\\three.txt", "\\abs.txt"}));
-  EXPECT_EQ(names, (std::vector<std::string>{"C:\\elsewhere\\2.bin", "C:\\out\\three.txt", "\\abs.txt"}));
+  // "\\abs.txt" is no bare file name: it is expanded under its file-name part, in the target
+  // folder, never at the root of the drive.
+  EXPECT_EQ(seen, (std::vector<std::string>{"C:\\out\\one.txt", "C:\\out\\two.bin", "C:\\out\\three.txt",
+                                            "C:\\out\\abs.txt"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"C:\\elsewhere\\2.bin", "C:\\out\\three.txt", "C:\\out\\abs.txt"}));
   EXPECT_FALSE(exists("C:\\out\\one.txt"));
   EXPECT_EQ(contents("C:\\elsewhere\\2.bin"), Text("AAAAAB"));
-  EXPECT_EQ(contents("C:\\abs.txt"), Text("absolute"));
+  EXPECT_EQ(contents("C:\\out\\abs.txt"), Text("absolute"));
+  EXPECT_FALSE(exists("C:\\abs.txt"));
   EXPECT_FALSE(exists("C:\\out\\four.txt"));
 }
 
@@ -226,7 +233,7 @@ TEST_F(ReaderTest, StarStopsAndReportsWhatWasWritten) {
 }
 
 TEST_F(ReaderTest, TargetsThatCannotBeCreated) {
-  ArchiveSpec a = ThreeFiles();
+  ArchiveLayout a = ThreeFiles();
   a.totalSize = 15;  // one.txt + two.bin; a skipped target does not count
   const std::string arc = writeArchive(a);
   c_.OnCheckFile = [](std::string& path, TCProcessMode) {
@@ -287,8 +294,8 @@ TEST_F(ReaderTest, SetTargetPath) {
 
 TEST_F(ReaderTest, StoredEntriesOfSizeZero) {
   // No checksum test for stored entries, and the lock field does not matter for them.
-  ArchiveSpec a;
-  EntrySpec e = Stored("empty.txt", {});
+  ArchiveLayout a;
+  EntryLayout e = Stored("empty.txt", {});
   e.checksum = 1234;
   e.lock = 1;
   e.expandedSize = 0;
@@ -302,10 +309,10 @@ TEST_F(ReaderTest, StoredEntriesOfSizeZero) {
 }
 
 TEST_F(ReaderTest, CustomMethodEntries) {
-  ArchiveSpec a;
+  ArchiveLayout a;
   a.id = "CUS";
-  EntrySpec zero = Coded("zero.dat", 3, Text("ignored"), {});
-  EntrySpec nonzero = Coded("data.dat", 3, Text("xyz"), Text("XYZ"));
+  EntryLayout zero = Coded("zero.dat", 3, Text("ignored"), {});
+  EntryLayout nonzero = Coded("data.dat", 3, Text("xyz"), Text("XYZ"));
   a.entries = {zero, nonzero};
   a.totalSize = 100;
   const std::string arc = writeArchive(a);
@@ -318,8 +325,8 @@ TEST_F(ReaderTest, CustomMethodEntries) {
   EXPECT_TRUE(exists("C:\\out\\data.dat"));
   EXPECT_TRUE(contents("C:\\out\\data.dat").empty());
   // A handler expands the entry and reports its checksum.
-  c_.OnExpand = [](platform::File& dest, platform::File& source, std::int32_t sourceSize, std::int32_t destSize,
-                   const std::string& id, std::int32_t& checksum) {
+  c_.OnExpand = [](platform::File& dest, platform::File& source, std::int32_t sourceSize,
+                   std::int32_t destSize, const std::string& id, std::int32_t& checksum) {
     EXPECT_EQ(id, "CUS");
     EXPECT_EQ(sourceSize, 3);
     EXPECT_EQ(destSize, 3);
@@ -337,9 +344,9 @@ TEST_F(ReaderTest, CustomMethodEntries) {
 }
 
 TEST_F(ReaderTest, UnknownMethodsWriteNothing) {
-  ArchiveSpec a;
-  EntrySpec e = Coded("x.dat", 9, Text("abc"), {});
-  EntrySpec after = Stored("after.txt", Text("after"));
+  ArchiveLayout a;
+  EntryLayout e = Coded("x.dat", 9, Text("abc"), {});
+  EntryLayout after = Stored("after.txt", Text("after"));
   a.entries = {e, after};
   a.totalSize = 100;
   c_.ExpandEntries(writeArchive(a));
@@ -348,7 +355,7 @@ TEST_F(ReaderTest, UnknownMethodsWriteNothing) {
 }
 
 TEST_F(ReaderTest, LockedEntryIsCreatedThenDeleted) {
-  ArchiveSpec a = ThreeFiles();
+  ArchiveLayout a = ThreeFiles();
   a.entries[1].lock = 1;
   const std::string arc = writeArchive(a);
   WriteHostFile(*fs_.toHost("C:\\out\\two.bin"), Text("previous content"));
@@ -362,22 +369,23 @@ TEST_F(ReaderTest, LockedEntryIsCreatedThenDeleted) {
 }
 
 TEST_F(ReaderTest, BadChecksumLeavesThePartlyWrittenFile) {
-  ArchiveSpec a;
-  EntrySpec e = Rle("bad.bin", {0x41, 0x94, 0x05, 0x42}, Text("AAAAAB"));
+  ArchiveLayout a;
+  EntryLayout e = Rle("bad.bin", {0x41, 0x94, 0x05, 0x42}, Text("AAAAAB"));
   e.checksum += 1;
   e.attributes = 0x21;
   a.entries = {e, Stored("next.txt", Text("n"))};
   const std::string arc = writeArchive(a);
   EXPECT_THROW(c_.ExpandEntries(arc), EBadChecksum);
   EXPECT_EQ(contents("C:\\out\\bad.bin"), Text("AAAAAB"));
-  EXPECT_EQ(fs_.attributes("C:\\out\\bad.bin").value_or(0) & platform::kAttrReadOnly, platform::kAttrReadOnly);
+  EXPECT_EQ(fs_.attributes("C:\\out\\bad.bin").value_or(0) & platform::kAttrReadOnly,
+            platform::kAttrReadOnly);
   EXPECT_FALSE(exists("C:\\out\\next.txt"));
   EXPECT_TRUE(closed(arc));
 }
 
 TEST_F(ReaderTest, EntryThatEndsEarly) {
   // The archive ends inside the stored data: the decoder reads zeros, the checksum fails.
-  ArchiveSpec a;
+  ArchiveLayout a;
   Bytes stream;
   for (int i = 0; i < 30; ++i) stream.push_back(static_cast<std::uint8_t>('a' + i % 26));
   a.entries = {Rle("cut.txt", stream, stream)};
@@ -386,7 +394,7 @@ TEST_F(ReaderTest, EntryThatEndsEarly) {
   EXPECT_THROW(c_.ExpandEntries(writeArchive(bytes)), EBadChecksum);
   EXPECT_EQ(contents("C:\\out\\cut.txt"), Bytes(stream.begin(), stream.begin() + 20));
   // A stored entry that ends early cannot be copied in full.
-  ArchiveSpec s;
+  ArchiveLayout s;
   s.entries = {Stored("cut2.txt", stream)};
   bytes = BuildArchive(s);
   bytes.resize(bytes.size() - 10);
@@ -401,7 +409,7 @@ TEST_F(ReaderTest, DamagedLh5TableLeavesThePartlyWrittenFile) {
   w.put(5, 3);
   PutPtLength(w, 1), PutPtLength(w, 0), PutPtLength(w, 0);
   w.put(2, 0);
-  ArchiveSpec a;
+  ArchiveLayout a;
   a.id = "LH5";
   a.entries = {Coded("t.bin", 4, w.bytes(), Bytes(20, 'A'))};
   EXPECT_THROW(c_.ExpandEntries(writeArchive(a)), ELZHBadDecodeTable);
@@ -413,7 +421,7 @@ TEST_F(ReaderTest, NextEntryStartsAfterAllStoredBytes) {
   // and the following entry must still be found where the stored size says.
   Bytes stream = Lh5SingleSymbolBlock(100, 'Z', 0);
   stream.resize(stream.size() + 20000, 0x55);
-  ArchiveSpec a;
+  ArchiveLayout a;
   a.id = "LH5";
   a.entries = {Coded("padded.bin", 4, stream, Bytes(100, 'Z')), Stored("next.txt", Text("next"))};
   c_.ExpandEntries(writeArchive(a));
@@ -432,8 +440,8 @@ TEST_F(ReaderTest, ReadOnlyTargetIsSkipped) {
 }
 
 TEST_F(ReaderTest, NegativeSizesDoNotLoop) {
-  ArchiveSpec a;
-  EntrySpec back = Stored("back.txt", {});
+  ArchiveLayout a;
+  EntryLayout back = Stored("back.txt", {});
   back.compressedSize = -(25 + 8);  // would point at its own header again
   back.expandedSize = 0;
   a.entries = {back, Stored("after.txt", Text("after"))};
@@ -442,14 +450,205 @@ TEST_F(ReaderTest, NegativeSizesDoNotLoop) {
   TEntryList list;
   c_.ListEntries(arc, list);
   EXPECT_EQ(list.size(), 2u);
-  c_.ExpandEntries(arc);
-  EXPECT_EQ(contents("C:\\out\\after.txt"), Text("after"));
+  // Expanding treats a negative size as damaged data, before anything is written.
+  EXPECT_THROW(c_.ExpandEntries(arc), EBadChecksum);
+  EXPECT_FALSE(exists("C:\\out\\back.txt"));
+  EXPECT_FALSE(exists("C:\\out\\after.txt"));
   // A negative name length ends the scan.
   Bytes bytes = BuildArchive(ThreeFiles());
   bytes[21] = 0xFF, bytes[22] = 0xFF;
   TEntryList none;
   c_.ListEntries(writeArchive(bytes), none);
   EXPECT_TRUE(none.empty());
+}
+
+// ---------------------------------------------------------------- hostile names
+
+// Entry names that are not bare file names never reach outside the target folder. The default
+// (the installer's) reduces them to their file-name part; a name without a usable one is
+// treated as a target that cannot be created.
+TEST_F(ReaderTest, NamesThatAreNotFileNamesStayInTheTargetFolder) {
+  struct Case {
+    const char* name;
+    const char* expected;  // the file written in C:\out\deep, or "" when none may be
+  };
+  const Case cases[] = {
+      {"plain.txt", "plain.txt"},
+      {"..\\up.txt", "up.txt"},
+      {"..\\..\\..\\up2.txt", "up2.txt"},
+      {"\\root.txt", "root.txt"},
+      {"\\\\?\\C:\\unc.txt", "unc.txt"},
+      {"C:drive.txt", "drive.txt"},
+      {"C:\\abs.txt", "abs.txt"},
+      {"sub/slash.txt", "slash.txt"},
+      {"..", ""},
+      {"...", ""},
+      {"dir\\", ""},
+      {"CON", ""},
+      {"..\\NUL.txt", ""},
+      {"", ""},
+  };
+  fs_.createDirectory("C:\\out\\deep");
+  c_.SetTargetPath("C:\\out\\deep");
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ArchiveLayout a;
+    a.entries = {Stored(k.name, Text("payload")), Stored("last.txt", Text("last"))};
+    const std::string arc = writeArchive(a);
+    std::vector<std::string> seen;
+    c_.OnCheckFile = [&](std::string& path, TCProcessMode) { seen.push_back(path); };
+    c_.ExpandEntries(arc);
+    const std::string want = std::string("C:\\out\\deep\\") + k.expected;
+    if (*k.expected) {
+      EXPECT_EQ(seen, (std::vector<std::string>{want, "C:\\out\\deep\\last.txt"}));
+      EXPECT_EQ(contents(want), Text("payload"));
+    } else {
+      EXPECT_EQ(seen, (std::vector<std::string>{"C:\\out\\deep\\last.txt"}));
+    }
+    // Nothing appeared beside the target folder or at the drive's root.
+    auto beside = fs_.listDirectory("C:\\out");
+    ASSERT_TRUE(beside);
+    ASSERT_EQ(beside->size(), 1u);
+    EXPECT_EQ((*beside)[0].name, "deep");
+    for (const char* outside : {"C:\\up.txt", "C:\\up2.txt", "C:\\root.txt", "C:\\unc.txt", "C:\\abs.txt"})
+      EXPECT_FALSE(exists(outside)) << outside;
+    EXPECT_EQ(contents("C:\\out\\deep\\last.txt"), Text("last"));
+    const auto left = fs_.listDirectory("C:\\out\\deep");
+    ASSERT_TRUE(left);
+    for (const auto& f : *left) fs_.deleteFile("C:\\out\\deep\\" + f.name);
+  }
+  // With ExceptionOnFileError a name with nothing usable is a target that cannot be created.
+  c_.OnCheckFile = nullptr;
+  c_.ExceptionOnFileError = true;
+  ArchiveLayout dots;
+  dots.entries = {Stored("..", Text("payload"))};
+  EXPECT_THROW(c_.ExpandEntries(writeArchive(dots)), EFCreateError);
+}
+
+// opt.dat as the wizard expands it: every entry into C:\temp\, the archive beside it.
+TEST_F(ReaderTest, WizardExpansionOfOptDatKeepsEntriesInTemp) {
+  fs_.createDirectory("C:\\temp");
+  c_.SetTargetPath("C:\\temp\\");
+  ArchiveLayout a;
+  a.entries = {Stored("vtu.txt", Text("readme")), Stored("..\\Windows\\evil.dll", Text("evil")),
+               Stored("\\autoexec.bat", Text("evil"))};
+  WriteHostFile(*fs_.toHost("C:\\temp\\opt.dat"), BuildArchive(a));
+  std::vector<std::string> seen;
+  c_.OnCheckFile = [&](std::string& path, TCProcessMode) { seen.push_back(path); };
+  c_.ExpandEntries("C:\\temp\\opt.dat");
+  EXPECT_EQ(seen,
+            (std::vector<std::string>{"C:\\temp\\vtu.txt", "C:\\temp\\evil.dll", "C:\\temp\\autoexec.bat"}));
+  EXPECT_FALSE(exists("C:\\Windows\\evil.dll"));
+  EXPECT_FALSE(exists("C:\\autoexec.bat"));
+  EXPECT_EQ(contents("C:\\temp\\vtu.txt"), Text("readme"));
+}
+
+TEST_F(ReaderTest, RefusedNamesRaiseBeforeAnythingIsWrittenForThem) {
+  c_.UnsafeNames = TUnsafeNameAction::Refuse;
+  ArchiveLayout a;
+  a.entries = {Stored("first.txt", Text("1")), Stored("..\\x.txt", Text("2")),
+               Stored("third.txt", Text("3"))};
+  const std::string arc = writeArchive(a);
+  try {
+    c_.ExpandEntries(arc);
+    ADD_FAILURE() << "no exception";
+  } catch (const EUnsafeEntryName& e) {
+    EXPECT_STREQ(e.what(), "Entry name is not a plain file name: \"..\\x.txt\"");
+  }
+  EXPECT_TRUE(exists("C:\\out\\first.txt"));
+  EXPECT_FALSE(exists("C:\\x.txt"));
+  EXPECT_FALSE(exists("C:\\out\\x.txt"));
+  EXPECT_FALSE(exists("C:\\out\\third.txt"));
+  EXPECT_TRUE(closed(arc));
+}
+
+// ---------------------------------------------------------------- hostile sizes
+
+// A decoder that keeps producing after the stored data is used up (beyond the few bytes of
+// look-ahead it may take) is reading an entry that ends early, however well the zeros fit the
+// checksum: EBadChecksum, the partly written target stays, and it stays small.
+TEST_F(ReaderTest, DecodersDoNotProduceFromInputTheyDoNotHave) {
+  const test::LzhufResult lzh = test::EncodeLzhufTokens({{'a'}, {'b'}, {'c'}});
+  struct Case {
+    const char* what;
+    std::uint8_t method;
+    Bytes stream;
+    Bytes begins;  // what the target starts with
+  };
+  const Case cases[] = {
+      {"LZH", 2, lzh.stream, Text("abc")},
+      {"LH5", 4, Lh5SingleSymbolBlock(10, 'A', 0), Bytes(10, 'A')},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    // The same data with its true size: the decoder's look-ahead past the last stored byte
+    // is no fault.
+    ArchiveLayout sound;
+    sound.entries = {Coded("sound.bin", k.method, k.stream, k.begins)};
+    EXPECT_NO_THROW(c_.ExpandEntries(writeArchive(sound)));
+    EXPECT_EQ(contents("C:\\out\\sound.bin"), k.begins);
+
+    ArchiveLayout a;
+    EntryLayout e = Coded("bomb.bin", k.method, k.stream, k.begins);
+    e.expandedSize = 100 * 1024 * 1024;  // zeros add nothing to the byte sum
+    a.entries = {e};
+    EXPECT_THROW(c_.ExpandEntries(writeArchive(a)), EBadChecksum);
+    const Bytes out = contents("C:\\out\\bomb.bin");
+    ASSERT_GE(out.size(), k.begins.size());
+    EXPECT_EQ(Bytes(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(k.begins.size())), k.begins);
+    EXPECT_LT(out.size(), 200u * 1024u);
+  }
+  // Run-length data that expands to more than the entry's size is damaged too.
+  Bytes zeros;
+  for (int i = 0; i < 1000; ++i) zeros.insert(zeros.end(), {0x00, 0x94, 0xFF});
+  ArchiveLayout r;
+  EntryLayout e = Coded("rle.bin", 1, zeros, Bytes(10, 0));
+  r.entries = {e};
+  EXPECT_THROW(c_.ExpandEntries(writeArchive(r)), EBadChecksum);
+  EXPECT_LT(contents("C:\\out\\rle.bin").size(), 20u * 1024u);
+}
+
+TEST_F(ReaderTest, NegativeSizesAreDamagedData) {
+  struct Case {
+    const char* what;
+    std::int32_t expanded, compressed;
+    std::vector<std::string> names;  // empty: all
+  };
+  const Case cases[] = {
+      {"negative expanded size", -1000000, 4, {}},
+      {"negative expanded size of an entry not asked for", -1000000, 4, {"after.txt"}},
+      {"negative stored size", 4, -4, {}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    ArchiveLayout a;
+    EntryLayout bad = Stored("bad.txt", Text("abcd"));
+    bad.expandedSize = k.expanded;
+    bad.compressedSize = k.compressed;
+    EntryLayout after = Stored("after.txt", Text("after"));
+    a.entries = {bad, after};
+    a.totalSize = 5;
+    std::vector<std::string> names = k.names;
+    EXPECT_THROW(c_.ExpandEntries(writeArchive(a), names.empty() ? nullptr : &names), EBadChecksum);
+    EXPECT_FALSE(exists("C:\\out\\bad.txt"));
+    EXPECT_FALSE(exists("C:\\out\\after.txt"));
+  }
+}
+
+TEST_F(ReaderTest, RunningTotalDoesNotWrapAround) {
+  // Entries that declare nearly 2 GB each: after two of them the total is reached, the
+  // third is not expanded (a 32-bit running sum would wrap to a negative value and go on).
+  ArchiveLayout a;
+  for (const char* n : {"a.txt", "b.txt", "c.txt"}) {
+    EntryLayout e = Stored(n, Text("x"));
+    e.expandedSize = 0x7FFFFFF0;
+    a.entries.push_back(e);
+  }
+  a.totalSize = 0x7FFFFFFF;
+  c_.ExpandEntries(writeArchive(a));
+  EXPECT_TRUE(exists("C:\\out\\a.txt"));
+  EXPECT_TRUE(exists("C:\\out\\b.txt"));
+  EXPECT_FALSE(exists("C:\\out\\c.txt"));
 }
 
 // ---------------------------------------------------------------- progress
@@ -460,16 +659,16 @@ TEST_F(ReaderTest, ProgressPercentagesAndYields) {
     std::vector<int> expected;
   };
   const Case cases[] = {
-      {20000, {40, 81, 100}},           // R * 100 / T
+      {20000, {40, 81, 100}},  // R * 100 / T
       {100000, {8, 16, 24, 32, 40, 49, 57, 65, 73, 81, 90, 98, 100}},
-      {250000, {3, 6, 9, 13, 16, 19, 22, 26, 29, 32, 36, 39, 42, 45, 49, 52, 55, 58, 62, 65, 68, 72, 75, 78, 81,
-                85, 88, 91, 95, 98, 100}},  // R / (T / 100)
+      {250000, {3,  6,  9,  13, 16, 19, 22, 26, 29, 32, 36, 39, 42, 45, 49, 52,
+                55, 58, 62, 65, 68, 72, 75, 78, 81, 85, 88, 91, 95, 98, 100}},  // R / (T / 100)
       {1, {100}},
   };
   for (const Case& k : cases) {
     Bytes data(k.storedSize);
     for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i % 100);
-    ArchiveSpec a;
+    ArchiveLayout a;
     a.id = "RLE";
     a.entries = {Rle("p.bin", data, data)};
     const std::string arc = writeArchive(a);
@@ -486,7 +685,7 @@ TEST_F(ReaderTest, ProgressPercentagesAndYields) {
 
 TEST_F(ReaderTest, ProgressHandlerThatHoldsABlock) {
   // -1 makes the source yield 0 with the end flag set, which ends a run-length entry.
-  ArchiveSpec a;
+  ArchiveLayout a;
   a.entries = {Rle("p.bin", Text("abc"), Text("abc"))};
   c_.OnShowProgress = [](int& pct) { pct = -1; };
   EXPECT_THROW(c_.ExpandEntries(writeArchive(a)), EBadChecksum);
@@ -549,7 +748,7 @@ TEST_F(ReaderTest, NotEnoughDiskSpace) {
 // ---------------------------------------------------------------- errors
 
 TEST_F(ReaderTest, ExceptionMessages) {
-  auto message = [&](const ArchiveSpec& a, const std::function<void()>& setup = {}) -> std::string {
+  auto message = [&](const ArchiveLayout& a, const std::function<void()>& setup = {}) -> std::string {
     const std::string arc = writeArchive(a);
     if (setup) setup();
     try {
@@ -560,14 +759,14 @@ TEST_F(ReaderTest, ExceptionMessages) {
     }
     return "(none)";
   };
-  ArchiveSpec badMagic = ThreeFiles();
-  ArchiveSpec badType = ThreeFiles();
+  ArchiveLayout badMagic = ThreeFiles();
+  ArchiveLayout badType = ThreeFiles();
   badType.type = 2;
-  ArchiveSpec badId = ThreeFiles();
+  ArchiveLayout badId = ThreeFiles();
   badId.id = "ZIP";
-  ArchiveSpec locked = ThreeFiles();
+  ArchiveLayout locked = ThreeFiles();
   locked.entries[1].lock = 7;
-  ArchiveSpec badSum = ThreeFiles();
+  ArchiveLayout badSum = ThreeFiles();
   badSum.entries[1].checksum = 0;
   Bytes magic = BuildArchive(badMagic);
   magic[4] = 0x1B;
@@ -587,11 +786,11 @@ TEST_F(ReaderTest, ExceptionMessages) {
 }
 
 TEST_F(ReaderTest, HeaderErrorsComeBeforeAnyFile) {
-  ArchiveSpec badType = ThreeFiles();
+  ArchiveLayout badType = ThreeFiles();
   badType.type = 0;
-  ArchiveSpec badId = ThreeFiles();
+  ArchiveLayout badId = ThreeFiles();
   badId.id = "lh5";  // case matters
-  for (const ArchiveSpec& a : {badType, badId}) {
+  for (const ArchiveLayout& a : {badType, badId}) {
     TEntryList list;
     EXPECT_ANY_THROW(c_.ListEntries(writeArchive(a), list));
     EXPECT_ANY_THROW(c_.ExpandEntries(writeArchive(a)));
@@ -613,7 +812,7 @@ TEST_F(ReaderTest, MethodIndexOfAndRecognize) {
   EXPECT_EQ(asked, "MY1");
   EXPECT_THROW(c_.MethodIndexOf("MY2"), EUnrecognizedCompressionMethod);
   // An archive with a recognised identifier opens; its entries keep their own methods.
-  ArchiveSpec a = ThreeFiles();
+  ArchiveLayout a = ThreeFiles();
   a.id = "MY1";
   c_.ExpandEntries(writeArchive(a));
   EXPECT_EQ(contents("C:\\out\\two.bin"), Text("AAAAAB"));

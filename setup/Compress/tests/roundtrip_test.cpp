@@ -59,10 +59,11 @@ TEST(RoundTrip, EncodersAgainstDecoders) {
 
 TEST(RoundTrip, ThroughTheArchiveReader) {
   TempDir tmp;
-  platform::SystemRoot root = platform::SystemRoot::create(tmp.path() / "root", platform::RootTemplate::modernNt());
+  platform::SystemRoot root =
+      platform::SystemRoot::create(tmp.path() / "root", platform::RootTemplate::modernNt());
   platform::FileSystem fs(root);
   ASSERT_TRUE(fs.createDirectory("C:\\out"));
-  ArchiveSpec a;
+  ArchiveLayout a;
   a.id = "LH5";
   int n = 0;
   std::vector<std::pair<std::string, Bytes>> expected;

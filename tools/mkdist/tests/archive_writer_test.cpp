@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "setup/Compress/decoders.h"
+#include "setup/Compress/tests/corpus.h"
 #include "tools/mkdist/archive_listing.h"
 #include "tools/mkdist/archive_writer.h"
-#include "tools/mkdist/tests/corpus.h"
 
 namespace mkdist {
 namespace {
@@ -33,10 +33,11 @@ Bytes Expand(const WrittenArchive& a, const ListedEntry& e) {
 TEST(ArchiveWriter, HeaderAndEntryFieldsForEveryFixedMethod) {
   for (Method m : {Method::Stored, Method::Rle, Method::Lzh, Method::Lh5}) {
     SCOPED_TRACE(std::string(MethodId(m)));
-    Bytes text = test::TextBytes(10000, 3);
-    Bytes bin = test::RandomBytes(3000, 4);
-    WrittenArchive a = WriteArchive({Entry("readme.txt", text, 0x5B8A6A00, 0x21), Entry("PROG.EXE", bin, 0x4A210000, 0x06)},
-                                    MethodChoice{m});
+    Bytes text = ::setup::test::TextData(10000, 3);
+    Bytes bin = ::setup::test::UniformRandomData(3000, 4);
+    WrittenArchive a =
+        WriteArchive({Entry("readme.txt", text, 0x5B8A6A00, 0x21), Entry("PROG.EXE", bin, 0x4A210000, 0x06)},
+                     MethodChoice{m});
     ASSERT_GE(a.bytes.size(), kArchiveHeaderSize);
     EXPECT_EQ(std::string(a.bytes.begin(), a.bytes.begin() + 5), "ZARN\x1a");
     EXPECT_EQ(std::string(a.bytes.begin() + 5, a.bytes.begin() + 8), MethodId(m));
@@ -75,9 +76,10 @@ TEST(ArchiveWriter, HeaderAndEntryFieldsForEveryFixedMethod) {
 TEST(ArchiveWriter, SmallestMethodPerEntry) {
   Bytes runs(20000, 0x00);
   runs.insert(runs.end(), 20000, 0xFF);
-  WrittenArchive a = WriteArchive({Entry("text.txt", test::TextBytes(20000, 5)), Entry("noise.bin", test::RandomBytes(4000, 6)),
-                                   Entry("runs.bin", runs)},
-                                  MethodChoice{});
+  WrittenArchive a =
+      WriteArchive({Entry("text.txt", ::setup::test::TextData(20000, 5)),
+                    Entry("noise.bin", ::setup::test::UniformRandomData(4000, 6)), Entry("runs.bin", runs)},
+                   MethodChoice{});
   Listing l = ListArchive(a.bytes);
   ASSERT_EQ(l.entries.size(), 3u);
   for (const ListedEntry& e : l.entries) {
@@ -96,7 +98,8 @@ TEST(ArchiveWriter, SmallestMethodPerEntry) {
 // The reader stops once the sizes it passed reach the total, so empty entries must come first
 // and an archive of empty entries must still announce something to expand.
 TEST(ArchiveWriter, EmptyEntriesStayReachable) {
-  WrittenArchive a = WriteArchive({Entry("a.txt", {'a', 'b'}), Entry("empty.txt", {}), Entry("b.txt", {'c'})}, MethodChoice{Method::Lh5});
+  WrittenArchive a = WriteArchive({Entry("a.txt", {'a', 'b'}), Entry("empty.txt", {}), Entry("b.txt", {'c'})},
+                                  MethodChoice{Method::Lh5});
   Listing l = ListArchive(a.bytes);
   ASSERT_EQ(l.entries.size(), 3u);
   EXPECT_EQ(l.entries[0].name, "empty.txt");
@@ -125,6 +128,10 @@ TEST(ArchiveWriter, RefusesNamesTheFormatCannotHold) {
       {std::string(256, 'x'), "longer than 255"},
       {"nul.txt", "device name"},
       {"COM1", "device name"},
+      // Devices as Windows knows them: the superscript digits and a blank before the extension.
+      {"COM\xB9.txt", "device name"},
+      {"lpt\xB2", "device name"},
+      {"con .txt", "device name"},
   };
   for (const auto& [name, reason] : bad) {
     SCOPED_TRACE(name);
@@ -148,7 +155,8 @@ TEST(ArchiveWriter, RefusesNamesTheFormatCannotHold) {
 }
 
 TEST(ArchiveListing, FormatsDatesAndAttributes) {
-  EXPECT_EQ(FormatDosDateTime((((2026 - 1980) << 9 | 12 << 5 | 11) << 16) | (13 << 11 | 26 << 5 | 25)), "2026-12-11 13:26:50");
+  EXPECT_EQ(FormatDosDateTime((((2026 - 1980) << 9 | 12 << 5 | 11) << 16) | (13 << 11 | 26 << 5 | 25)),
+            "2026-12-11 13:26:50");
   EXPECT_EQ(FormatDosDateTime(0), "invalid (0x00000000)");
   EXPECT_EQ(FormatAttributes(0x27), "RHSA");
   EXPECT_EQ(FormatAttributes(0x20), "---A");

@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "setup/Compress/decoders.h"
+#include "setup/Compress/tests/corpus.h"
 #include "tools/mkdist/lh5_encoder.h"
 #include "tools/mkdist/lzh_encoder.h"
 #include "tools/mkdist/rle_encoder.h"
-#include "tools/mkdist/tests/corpus.h"
 
 namespace mkdist {
 namespace {
@@ -16,14 +16,20 @@ struct Codec {
   Bytes (*expand)(ByteView stored, std::int32_t count);
 };
 
-Bytes ExpandRle(ByteView stored, std::int32_t) { return setup::ExpandRleBuffer(stored); }
-Bytes ExpandLzh(ByteView stored, std::int32_t n) { return setup::ExpandLzhBuffer(stored, n); }
-Bytes ExpandLh5(ByteView stored, std::int32_t n) { return setup::ExpandLh5Buffer(stored, n); }
+Bytes ExpandRle(ByteView stored, std::int32_t) {
+  return setup::ExpandRleBuffer(stored);
+}
+Bytes ExpandLzh(ByteView stored, std::int32_t n) {
+  return setup::ExpandLzhBuffer(stored, n);
+}
+Bytes ExpandLh5(ByteView stored, std::int32_t n) {
+  return setup::ExpandLh5Buffer(stored, n);
+}
 
 class RoundTrip : public ::testing::TestWithParam<Codec> {};
 
 TEST_P(RoundTrip, CorpusExpandsToTheInput) {
-  for (const test::Sample& s : test::Corpus()) {
+  for (const ::setup::test::CorpusFile& s : ::setup::test::EncoderCorpus()) {
     SCOPED_TRACE(s.name);
     Bytes stored = GetParam().encode(s.data);
     Bytes back = GetParam().expand(stored, static_cast<std::int32_t>(s.data.size()));
@@ -33,7 +39,7 @@ TEST_P(RoundTrip, CorpusExpandsToTheInput) {
 }
 
 TEST_P(RoundTrip, RedundantDataShrinks) {
-  Bytes text = test::TextBytes(40000, 77);
+  Bytes text = ::setup::test::TextData(40000, 77);
   Bytes runs(40000, 'x');
   EXPECT_LT(GetParam().encode(runs).size(), runs.size() / 30);
   if (std::string(GetParam().name) != "RLE") {

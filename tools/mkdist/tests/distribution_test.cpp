@@ -9,13 +9,14 @@
 
 #include "platform/fs/file_system.h"
 #include "setup/Compress/decoders.h"
+#include "setup/Compress/tests/corpus.h"
 #include "tools/mkdist/archive_listing.h"
 #include "tools/mkdist/cli.h"
 #include "tools/mkdist/disk_layout.h"
 #include "tools/mkdist/distribution.h"
 #include "tools/mkdist/file_list.h"
 #include "tools/mkdist/host_file.h"
-#include "tools/mkdist/tests/corpus.h"
+#include "tools/mkdist/tests/cli_run.h"
 #include "tools/mkdist/tests/installer_copy.h"
 #include "tools/mkdist/tests/temp_dir.h"
 
@@ -34,27 +35,31 @@ std::vector<VtuRecord> ReadVtulst(const fs::path& p) {
   std::vector<VtuRecord> r;
   for (std::size_t i = 0; i + 16 <= b.size(); i += 16)
     r.push_back({static_cast<std::int32_t>(GetLe32(&b[i])), static_cast<std::int32_t>(GetLe32(&b[i + 4])),
-                 static_cast<std::int32_t>(GetLe32(&b[i + 8])), static_cast<std::int32_t>(GetLe32(&b[i + 12]))});
+                 static_cast<std::int32_t>(GetLe32(&b[i + 8])),
+                 static_cast<std::int32_t>(GetLe32(&b[i + 12]))});
   return r;
 }
 
 Bytes ExpandEntry(ByteView archive, const ListedEntry& e) {
   ByteView stored(archive.data() + e.dataOffset, static_cast<std::size_t>(e.storedSize));
   switch (e.method) {
-    case 0: return Bytes(stored.begin(), stored.end());
-    case 1: return setup::ExpandRleBuffer(stored);
-    case 2: return setup::ExpandLzhBuffer(stored, e.expandedSize);
-    case 4: return setup::ExpandLh5Buffer(stored, e.expandedSize);
+    case 0:
+      return Bytes(stored.begin(), stored.end());
+    case 1:
+      return setup::ExpandRleBuffer(stored);
+    case 2:
+      return setup::ExpandLzhBuffer(stored, e.expandedSize);
+    case 4:
+      return setup::ExpandLh5Buffer(stored, e.expandedSize);
   }
   return {};
 }
 
 int Mkdist(std::vector<std::string> args, std::string* out = nullptr, std::string* err = nullptr) {
-  std::ostringstream o, e;
-  int rc = RunCommandLine(args, o, e);
-  if (out) *out = o.str();
-  if (err) *err = e.str();
-  return rc;
+  test::CliResult r = test::RunMkdist(args);
+  if (out) *out = r.out;
+  if (err) *err = r.err;
+  return r.rc;
 }
 
 // A product folder and a setup.inf listing its files in two options.
@@ -120,13 +125,15 @@ const char* kInf =
 
 TEST(Distribution, PacksOntoOneTwoAndThreeDisks) {
   Product p;
-  p.Add("big.bin", test::RandomBytes(10000, 1));
-  p.Add("text.txt", test::TextBytes(6000, 2));  // found although the script spells it Text.TXT
-  p.Add("data/sub/table.dat", test::RandomBytes(2000, 3));
+  p.Add("big.bin", ::setup::test::UniformRandomData(10000, 1));
+  p.Add("text.txt", ::setup::test::TextData(6000, 2));  // found although the script spells it Text.TXT
+  p.Add("data/sub/table.dat", ::setup::test::UniformRandomData(2000, 3));
   p.Add("empty.dat", {});
   test::WriteText(p.inf, kInf);
-  const std::vector<Listed> listed = {
-      {"big.bin", "big.bin", 2}, {"text.txt", "Text.TXT", 0}, {"data/sub/table.dat", "table.dat", 1}, {"empty.dat", "empty.dat", 0}};
+  const std::vector<Listed> listed = {{"big.bin", "big.bin", 2},
+                                      {"text.txt", "Text.TXT", 0},
+                                      {"data/sub/table.dat", "table.dat", 1},
+                                      {"empty.dat", "empty.dat", 0}};
 
   // Stored, the archives are 10053, 6054, 2055 and 55 bytes long.
   //   9700: big runs from disk 1 onto disk 2, the rest follows it there.
@@ -140,8 +147,8 @@ TEST(Distribution, PacksOntoOneTwoAndThreeDisks) {
   };
   for (const Case& c : {Case{"", 0, 1, 0}, Case{"9700", 9700, 2, 1}, Case{"7100", 7100, 3, 2}}) {
     SCOPED_TRACE("disk size " + c.diskSize);
-    std::vector<std::string> args = {"pack", "--product", p.product.string(), "--inf", p.inf.string(), "--out", p.out.string(),
-                                     "--method", "NON"};
+    std::vector<std::string> args = {"pack",  "--product",    p.product.string(), "--inf", p.inf.string(),
+                                     "--out", p.out.string(), "--method",         "NON"};
     if (!c.diskSize.empty()) args.insert(args.end(), {"--disk-size", c.diskSize});
     std::string out, err;
     ASSERT_EQ(Mkdist(args, &out, &err), 0) << err;
@@ -152,8 +159,8 @@ TEST(Distribution, PacksOntoOneTwoAndThreeDisks) {
   // The same product compressed: every method's archives still come off the disks whole.
   for (const char* method : {"RLE", "LZH", "LH5", "best"}) {
     SCOPED_TRACE(method);
-    ASSERT_EQ(Mkdist({"pack", "--product", p.product.string(), "--inf", p.inf.string(), "--out", p.out.string(), "--method", method,
-                      "--disk-size", "3000"}),
+    ASSERT_EQ(Mkdist({"pack", "--product", p.product.string(), "--inf", p.inf.string(), "--out",
+                      p.out.string(), "--method", method, "--disk-size", "3000"}),
               0);
     int spanning = 0;
     std::size_t disks = 0;
@@ -168,11 +175,12 @@ TEST(Distribution, SpanContinuesAtTheSameOffsetAndTheRoomInFrontIsUsed) {
   // in front of that offset on disk 2 takes the next file.
   test::TempDir tmp;
   fs::path product = tmp.path / "product";
-  test::WriteBytes(product / "small.bin", test::RandomBytes(1000, 1));
-  test::WriteBytes(product / "big.bin", test::RandomBytes(9000, 2));
-  test::WriteBytes(product / "tiny.bin", test::RandomBytes(500, 3));
+  test::WriteBytes(product / "small.bin", ::setup::test::UniformRandomData(1000, 1));
+  test::WriteBytes(product / "big.bin", ::setup::test::UniformRandomData(9000, 2));
+  test::WriteBytes(product / "tiny.bin", ::setup::test::UniformRandomData(500, 3));
   std::vector<DistFile> files;
-  for (const char* n : {"small.bin", "big.bin", "tiny.bin"}) files.push_back({1, static_cast<int>(files.size()) + 1, n, {n}, 0, n});
+  for (const char* n : {"small.bin", "big.bin", "tiny.bin"})
+    files.push_back({1, static_cast<int>(files.size()) + 1, n, {n}, 0, n});
   DistOptions o{product, tmp.path / "dist", 6000, MethodChoice{Method::Stored}, {}};
   DistResult r = BuildDistribution(files, o);
   ASSERT_EQ(r.records.size(), 3u);
@@ -189,8 +197,9 @@ TEST(Distribution, SpanContinuesAtTheSameOffsetAndTheRoomInFrontIsUsed) {
   ASSERT_EQ(r.diskSizes.size(), 2u);
   EXPECT_EQ(r.diskSizes[0], 6000u) << "the first part of a spanning archive must end with its disk file";
   for (const DistRecord& rec : r.records) {
-    auto copied = test::CopyLikeInstaller(o.outDir, rec.placement.disk, static_cast<std::int64_t>(rec.placement.offset),
-                                          static_cast<std::int64_t>(rec.length));
+    auto copied =
+        test::CopyLikeInstaller(o.outDir, rec.placement.disk, static_cast<std::int64_t>(rec.placement.offset),
+                                static_cast<std::int64_t>(rec.length));
     ASSERT_TRUE(copied);
     Listing l = ListArchive(copied->bytes);
     ASSERT_EQ(l.entries.size(), 1u);
@@ -217,13 +226,13 @@ TEST(DiskLayout, StartsOnAFreshDiskWhenThatEndsTheSetEarlier) {
 
 TEST(Distribution, ListingReadsEveryRecordOffTheDisks) {
   Product p;
-  p.Add("big.bin", test::RandomBytes(10000, 1));
-  p.Add("text.txt", test::TextBytes(6000, 2));
-  p.Add("data/sub/table.dat", test::RandomBytes(2000, 3));
+  p.Add("big.bin", ::setup::test::UniformRandomData(10000, 1));
+  p.Add("text.txt", ::setup::test::TextData(6000, 2));
+  p.Add("data/sub/table.dat", ::setup::test::UniformRandomData(2000, 3));
   p.Add("empty.dat", {});
   test::WriteText(p.inf, kInf);
-  ASSERT_EQ(Mkdist({"pack", "--product", p.product.string(), "--inf", p.inf.string(), "--out", p.out.string(), "--method", "NON",
-                    "--disk-size", "7100"}),
+  ASSERT_EQ(Mkdist({"pack", "--product", p.product.string(), "--inf", p.inf.string(), "--out", p.out.string(),
+                    "--method", "NON", "--disk-size", "7100"}),
             0);
   std::string out, err;
   ASSERT_EQ(Mkdist({"list", p.out.string()}, &out, &err), 0) << err;
@@ -247,8 +256,14 @@ TEST(Distribution, WritesTheLIndexesIntoTheScriptAndKeepsEverythingElse) {
   p.Add("empty.dat", {});
   test::WriteText(p.inf, kInf);
   std::string out, err;
-  ASSERT_EQ(Mkdist({"pack", "--product", p.product.string(), "--inf", p.inf.string(), "--out", p.out.string()}, &out, &err), 0) << err;
-  EXPECT_NE(out.find("note: [software] Opt1_space is \"0\", the option's files expand to 4 bytes"), std::string::npos) << out;
+  ASSERT_EQ(
+      Mkdist({"pack", "--product", p.product.string(), "--inf", p.inf.string(), "--out", p.out.string()},
+             &out, &err),
+      0)
+      << err;
+  EXPECT_NE(out.find("note: [software] Opt1_space is \"0\", the option's files expand to 4 bytes"),
+            std::string::npos)
+      << out;
   Bytes written = test::ReadBytes(p.out / "setup.inf");
   EXPECT_EQ(std::string(written.begin(), written.end()),
             "[software]\r\nname_display=Test\r\n\r\n"
@@ -259,12 +274,15 @@ TEST(Distribution, WritesTheLIndexesIntoTheScriptAndKeepsEverythingElse) {
 
 TEST(Distribution, ManifestListsFilesAndWritesTheOptionSections) {
   Product p;
-  p.Add("prog.exe", test::TextBytes(500, 1));
-  p.Add("docs/read me.txt", test::TextBytes(300, 2));
+  p.Add("prog.exe", ::setup::test::TextData(500, 1));
+  p.Add("docs/read me.txt", ::setup::test::TextData(300, 2));
   fs::path manifest = p.tmp.path / "files.txt";
   test::WriteText(manifest, "# demo\n2 0 docs/read me.txt\n\n1 3 prog.exe\n");
   std::string err;
-  ASSERT_EQ(Mkdist({"pack", "--product", p.product.string(), "--manifest", manifest.string(), "--out", p.out.string()}, nullptr, &err), 0)
+  ASSERT_EQ(Mkdist({"pack", "--product", p.product.string(), "--manifest", manifest.string(), "--out",
+                    p.out.string()},
+                   nullptr, &err),
+            0)
       << err;
   Bytes sections = test::ReadBytes(p.out / "options.inf");
   EXPECT_EQ(std::string(sections.begin(), sections.end()),
@@ -281,7 +299,9 @@ TEST(Distribution, OptDatHoldsTheGivenFiles) {
   test::WriteText(p.inf, "[Option_1]\r\nf1=a.txt\r\n");
   fs::path readme = p.tmp.path / "vtu.txt";
   test::WriteText(readme, "Read me first.\r\n");
-  ASSERT_EQ(Mkdist({"pack", "--product", p.product.string(), "--inf", p.inf.string(), "--out", p.out.string(), "--opt", readme.string()}), 0);
+  ASSERT_EQ(Mkdist({"pack", "--product", p.product.string(), "--inf", p.inf.string(), "--out", p.out.string(),
+                    "--opt", readme.string()}),
+            0);
   Bytes opt = test::ReadBytes(p.out / "opt.dat");
   Listing l = ListArchive(opt);
   ASSERT_EQ(l.entries.size(), 1u);
@@ -298,28 +318,43 @@ TEST(Distribution, ErrorsNameTheProblemAndWriteNothing) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"missing file", "[Option_1]\r\nf1=a.txt\r\nf2=gone.txt\r\n", {},
+      {"missing file",
+       "[Option_1]\r\nf1=a.txt\r\nf2=gone.txt\r\n",
+       {},
        "Option_1 / f2: the file \"gone.txt\" is missing from the product folder"},
-      {"disk size too small", "[Option_1]\r\nf1=a.txt\r\n", {"--disk-size", "10"},
+      {"disk size too small",
+       "[Option_1]\r\nf1=a.txt\r\n",
+       {"--disk-size", "10"},
        "the disk size 10 is too small: the files need"},
       {"disk size zero", "[Option_1]\r\nf1=a.txt\r\n", {"--disk-size", "0"}, "the disk size 0 is too small"},
       {"disk size beyond 32 bits", "[Option_1]\r\nf1=a.txt\r\n", {"--disk-size", "4096M"}, "is too large"},
-      {"name with a wildcard", "[Option_1]\r\nf1=a?.txt\r\n", {}, "Option_1 / f1: the file name \"a?.txt\" cannot be used"},
+      {"name with a wildcard",
+       "[Option_1]\r\nf1=a?.txt\r\n",
+       {},
+       "Option_1 / f1: the file name \"a?.txt\" cannot be used"},
       {"name with a folder", "[Option_1]\r\nf1=sub\\a.txt\r\n", {}, "folder separator"},
-      {"line the installer would cut", "[Option_1]\r\nf1=" + std::string(260, 'n') + "\r\n", {},
+      {"line the installer would cut",
+       "[Option_1]\r\nf1=" + std::string(260, 'n') + "\r\n",
+       {},
        "line 2 is longer than 255 characters"},
-      {"two sections of one option", "[Option_1]\r\nf1=a.txt\r\n[option_1]\r\nf1=a.txt\r\n", {},
+      {"two sections of one option",
+       "[Option_1]\r\nf1=a.txt\r\n[option_1]\r\nf1=a.txt\r\n",
+       {},
        "more than one [Option_1] section"},
-      {"directory index not a number", "[Option_1]\r\nf1=a.txt\r\nd1=two\r\n", {}, "the directory index d1=\"two\" is not a number"},
+      {"directory index not a number",
+       "[Option_1]\r\nf1=a.txt\r\nd1=two\r\n",
+       {},
+       "the directory index d1=\"two\" is not a number"},
       {"subfolder climbing out", "[Option_1]\r\nf1=a.txt\r\nq1=..\\..\r\n", {}, "leaves the product folder"},
       {"nothing listed", "[Option_1]\r\nf1=\r\n", {}, "no files to pack"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Product p;
-    p.Add("a.txt", test::RandomBytes(20000, 1));
+    p.Add("a.txt", ::setup::test::UniformRandomData(20000, 1));
     test::WriteText(p.inf, c.inf);
-    std::vector<std::string> args = {"pack", "--product", p.product.string(), "--inf", p.inf.string(), "--out", p.out.string()};
+    std::vector<std::string> args = {"pack",         "--product", p.product.string(), "--inf",
+                                     p.inf.string(), "--out",     p.out.string()};
     args.insert(args.end(), c.extra.begin(), c.extra.end());
     std::string err;
     EXPECT_EQ(Mkdist(args, nullptr, &err), 1);
@@ -351,13 +386,18 @@ TEST(CommandLine, HelpUsageAndList) {
   EXPECT_EQ(Mkdist({}, nullptr, &err), 2);
   EXPECT_EQ(Mkdist({"frobnicate"}, nullptr, &err), 2);
   EXPECT_NE(err.find("unknown command \"frobnicate\""), std::string::npos);
-  EXPECT_EQ(Mkdist({"pack", "--product", "x", "--inf", "x.inf", "--out", "y", "--method", "ZIP"}, nullptr, &err), 2);
+  EXPECT_EQ(
+      Mkdist({"pack", "--product", "x", "--inf", "x.inf", "--out", "y", "--method", "ZIP"}, nullptr, &err),
+      2);
   EXPECT_NE(err.find("unknown method \"ZIP\""), std::string::npos);
 
   test::TempDir tmp;
   test::WriteText(tmp.path / "hello.txt", "hello hello hello hello");
   fs::path arc = tmp.path / "a.arc";
-  ASSERT_EQ(Mkdist({"archive", arc.string(), (tmp.path / "hello.txt").string(), "--method", "LZH"}, nullptr, &err), 0) << err;
+  ASSERT_EQ(
+      Mkdist({"archive", arc.string(), (tmp.path / "hello.txt").string(), "--method", "LZH"}, nullptr, &err),
+      0)
+      << err;
   ASSERT_EQ(Mkdist({"list", arc.string()}, &out, &err), 0) << err;
   EXPECT_NE(out.find("method LZH, total size 23, 1 entry"), std::string::npos) << out;
   EXPECT_NE(out.find("LZH"), std::string::npos);

@@ -7,10 +7,10 @@
 #include <sstream>
 
 #include "platform/fs/file_system.h"
+#include "setup/Compress/tests/corpus.h"
 #include "tools/mkdist/archive_writer.h"
 #include "tools/mkdist/cli.h"
 #include "tools/mkdist/expand.h"
-#include "tools/mkdist/tests/corpus.h"
 #include "tools/mkdist/tests/temp_dir.h"
 
 namespace mkdist {
@@ -24,9 +24,10 @@ TEST(ExpandThroughReader, EveryMethodGivesBackEveryFileWithDateAndAttributes) {
     SCOPED_TRACE(std::string(MethodId(m)));
     test::TempDir tmp;
     std::vector<EntryInput> entries;
-    std::vector<test::Sample> corpus = test::Corpus();
+    std::vector<::setup::test::CorpusFile> corpus = ::setup::test::EncoderCorpus();
     for (std::size_t i = 0; i < corpus.size(); ++i)
-      entries.push_back({"file" + std::to_string(i) + ".bin", corpus[i].data, date, static_cast<std::uint16_t>(i % 2 ? 0x21 : 0x20)});
+      entries.push_back({"file" + std::to_string(i) + ".bin", corpus[i].data, date,
+                         static_cast<std::uint16_t>(i % 2 ? 0x21 : 0x20)});
     WrittenArchive a = WriteArchive(entries, MethodChoice{m});
     test::WriteBytes(tmp.path / "test.arc", a.bytes);
     ExpandReport r = ExpandArchive(tmp.path / "test.arc", tmp.path / "out");
@@ -65,7 +66,9 @@ TEST(ExpandThroughReader, EmptyFilesAreCreated) {
 }
 
 TEST(ExpandThroughReader, ReportsTheReadersMessagesExactly) {
-  WrittenArchive good = WriteArchive({{"x.txt", test::TextBytes(5000, 1), platform::DosDateTime::kMin, 0x20}}, MethodChoice{Method::Lh5});
+  WrittenArchive good =
+      WriteArchive({{"x.txt", ::setup::test::TextData(5000, 1), platform::DosDateTime::kMin, 0x20}},
+                   MethodChoice{Method::Lh5});
   struct Case {
     const char* what;
     std::function<void(Bytes&)> damage;
@@ -75,7 +78,8 @@ TEST(ExpandThroughReader, ReportsTheReadersMessagesExactly) {
       {"checksum", [](Bytes& b) { b[21 + 17] ^= 1; }, "Bad checksum during expansion -- data may be invalid"},
       {"magic", [](Bytes& b) { b[0] = 'Y'; }, "Can't recognize compressed file header"},
       {"archive type", [](Bytes& b) { b[12] = 0; }, "Archive type must be caMulti"},
-      {"method identifier", [](Bytes& b) { b[5] = 'X'; }, "Unrecognized compression method: \"XH5\" in header"},
+      {"method identifier", [](Bytes& b) { b[5] = 'X'; },
+       "Unrecognized compression method: \"XH5\" in header"},
       {"locked entry", [](Bytes& b) { b[21 + 21] = 1; }, "File locked -- valid key required"},
   };
   for (const Case& c : cases) {
@@ -85,7 +89,9 @@ TEST(ExpandThroughReader, ReportsTheReadersMessagesExactly) {
     c.damage(b);
     test::WriteBytes(tmp.path / "bad.arc", b);
     std::ostringstream out, err;
-    EXPECT_EQ(RunCommandLine({"expand", (tmp.path / "bad.arc").string(), (tmp.path / "out").string()}, out, err), 1);
+    EXPECT_EQ(
+        RunCommandLine({"expand", (tmp.path / "bad.arc").string(), (tmp.path / "out").string()}, out, err),
+        1);
     EXPECT_EQ(err.str(), "mkdist: " + c.message + "\n");
   }
 }

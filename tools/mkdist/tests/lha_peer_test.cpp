@@ -1,41 +1,21 @@
 // Our raw LZ streams inside an LHA archive, checked and expanded by lhasa.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <algorithm>
 #include <string>
 
+#include "setup/Compress/tests/corpus.h"
+#include "setup/Compress/tests/lha_file.h"
+#include "setup/Compress/tests/peer_support.h"
 #include "tools/mkdist/lh5_encoder.h"
 #include "tools/mkdist/lzh_encoder.h"
-#include "tools/mkdist/tests/corpus.h"
-#include "tools/mkdist/tests/lha_wrap.h"
 
 namespace mkdist {
 namespace {
 
-namespace fs = std::filesystem;
-
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string templ = (fs::temp_directory_path() / "mkdist-lha-XXXXXX").string();
-    path = mkdtemp(templ.data());
-  }
-  ~TempDir() { fs::remove_all(path); }
-};
-
-// Runs a command and returns its exit status and standard output.
-std::pair<int, std::string> RunCommand(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return {-1, out};
-  char buf[65536];
-  std::size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  int status = pclose(p);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
+using ::setup::test::HaveProgram;
+using ::setup::test::RunCommand;
+using ::setup::test::TempDir;
 
 struct Method {
   const char* id;
@@ -45,24 +25,20 @@ struct Method {
 class LhasaPeer : public ::testing::TestWithParam<Method> {};
 
 TEST_P(LhasaPeer, TestsAndExpandsEveryCorpusSample) {
-  if (RunCommand("command -v lhasa >/dev/null 2>&1").first != 0) GTEST_SKIP() << "lhasa is not installed";
+  if (!HaveProgram("lhasa")) GTEST_SKIP() << "lhasa is not installed";
   TempDir dir;
-  for (const test::Sample& s : test::Corpus()) {
+  for (const ::setup::test::CorpusFile& s : ::setup::test::EncoderCorpus()) {
     SCOPED_TRACE(s.name);
     Bytes stream = GetParam().encode(s.data);
-    Bytes lzh = test::WrapLha(GetParam().id, "sample.bin", stream, s.data);
-    fs::path file = dir.path / "sample.lzh";
-    {
-      std::ofstream f(file, std::ios::binary | std::ios::trunc);
-      f.write(reinterpret_cast<const char*>(lzh.data()), static_cast<std::streamsize>(lzh.size()));
-    }
-    auto [testStatus, testOut] = RunCommand("lhasa -t '" + file.string() + "' 2>&1");
-    EXPECT_EQ(testStatus, 0) << testOut;
-    auto [pStatus, pOut] = RunCommand("lhasa -pq '" + file.string() + "' 2>/dev/null");
-    EXPECT_EQ(pStatus, 0);
-    ASSERT_EQ(pOut.size(), s.data.size());
-    EXPECT_TRUE(std::equal(s.data.begin(), s.data.end(),
-                           reinterpret_cast<const std::uint8_t*>(pOut.data())));
+    ::setup::test::WriteHostFile(dir.path() / "sample.lzh",
+                                 ::setup::test::WrapLevel0(GetParam().id, "sample.bin", stream, s.data));
+    Bytes testOut;
+    EXPECT_EQ(RunCommand(dir.path(), "lhasa -t sample.lzh 2>&1", &testOut), 0)
+        << std::string(testOut.begin(), testOut.end());
+    Bytes expanded;
+    EXPECT_EQ(RunCommand(dir.path(), "lhasa -pq sample.lzh", &expanded), 0);
+    ASSERT_EQ(expanded.size(), s.data.size());
+    EXPECT_TRUE(std::equal(s.data.begin(), s.data.end(), expanded.begin()));
   }
 }
 
@@ -72,32 +48,22 @@ INSTANTIATE_TEST_SUITE_P(Methods, LhasaPeer,
                            return std::string(p.param.id[3] == '5' ? "lh5" : "lh1");
                          });
 
-}  // namespace
-}  // namespace mkdist
-
-namespace mkdist {
-namespace {
-
 // Our lh5 coding compresses about as well as jlha's on the same text and binary data.
 TEST(JlhaPeer, Lh5SizeIsCloseToJlhas) {
-  if (RunCommand("command -v jlha >/dev/null 2>&1").first != 0) GTEST_SKIP() << "jlha is not installed";
+  if (!HaveProgram("jlha")) GTEST_SKIP() << "jlha is not installed";
   TempDir dir;
-  Bytes data = test::TextBytes(300000, 5);
-  Bytes bin = test::RandomBytes(20000, 6);
+  Bytes data = ::setup::test::TextData(300000, 5);
+  Bytes bin = ::setup::test::UniformRandomData(20000, 6);
   for (std::size_t i = 0; i < 5; ++i) data.insert(data.end(), bin.begin(), bin.end());
-  {
-    std::ofstream f(dir.path / "data.bin", std::ios::binary);
-    f.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-  }
-  ASSERT_EQ(RunCommand("cd '" + dir.path.string() + "' && jlha ao5q data.lzh data.bin >/dev/null 2>&1").first, 0);
-  std::ifstream in(dir.path / "data.lzh", std::ios::binary);
-  Bytes lzh((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto member = test::FirstMember(lzh, "-lh5-");
-  ASSERT_TRUE(member);
-  ASSERT_EQ(member->second, data.size());
+  ::setup::test::WriteHostFile(dir.path() / "data.bin", data);
+  ASSERT_EQ(RunCommand(dir.path(), "jlha ao5q data.lzh data.bin"), 0);
+  const auto members = ::setup::test::ReadLhaArchive(::setup::test::ReadHostFile(dir.path() / "data.lzh"));
+  ASSERT_EQ(members.size(), 1u);
+  ASSERT_EQ(members[0].method, "-lh5-");
+  ASSERT_EQ(members[0].originalSize, data.size());
   std::size_t ours = EncodeLh5(data).size();
-  EXPECT_LT(static_cast<double>(ours), 1.03 * static_cast<double>(member->first.size()))
-      << "ours " << ours << ", jlha " << member->first.size();
+  EXPECT_LT(static_cast<double>(ours), 1.03 * static_cast<double>(members[0].stream.size()))
+      << "ours " << ours << ", jlha " << members[0].stream.size();
 }
 
 }  // namespace

@@ -1,32 +1,20 @@
-// A fresh temporary folder, removed with everything in it when the test ends.
+// Temporary folders and host files for the packer's tests.
 #pragma once
-
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "setup/Compress/tests/peer_support.h"
 #include "tools/mkdist/bytes.h"
 
 namespace mkdist::test {
 
+// The decoder tests' temporary folder (read-only files inside do not stop its removal), with
+// its path as a member.
 struct TempDir {
-  std::filesystem::path path;
-  TempDir() {
-    std::string templ = (std::filesystem::temp_directory_path() / "mkdist-test-XXXXXX").string();
-    path = mkdtemp(templ.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    // Read-only files made by a test must not stop the clean-up.
-    std::filesystem::permissions(path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
-    for (auto& e : std::filesystem::recursive_directory_iterator(path, ec))
-      std::filesystem::permissions(e.path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
-    std::filesystem::remove_all(path, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
+  ::setup::test::TempDir dir;
+  const std::filesystem::path& path = dir.path();
 };
 
 inline void WriteBytes(const std::filesystem::path& p, ByteView data) {
