@@ -1,6 +1,10 @@
 // The installer's command line on this host.
 //
-//   setup [--root DIR] [--program-dir DIR] [--headless] [--dump FILE] [--screenshot FILE] [SOURCE]
+//   setup [--root DIR] [--program-dir DIR] [--headless] [--dump FILE] [--screenshot FILE]
+//         [--silent | --very-silent] [--answers FILE] [--save-answers FILE] [--log FILE]
+//         [--no-restart] [--restart-exit-code N] [SOURCE]
+//
+// (kUsage, printed by --help, describes the unattended options and the exit codes.)
 //
 //   SOURCE             the source folder (the installation medium), as the first argument of the
 //                      installer always was; a host folder is mapped as a drive of its own,
@@ -30,6 +34,14 @@ struct CommandLine {
   std::optional<std::string> screenshot;
   std::string source;  // empty when none
   bool help = false;
+  // Unattended installs.
+  bool silent = false;
+  bool verySilent = false;
+  std::optional<std::string> answers;
+  std::optional<std::string> saveAnswers;
+  std::optional<std::string> log;
+  bool noRestart = false;
+  std::optional<int> restartExitCode;  // 4 ... 255, apart from the codes with a meaning of their own
 };
 
 // Parses the arguments after the program name; nothing (and the reason in `error`) when they are

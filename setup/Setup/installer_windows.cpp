@@ -10,6 +10,29 @@ namespace setup {
 
 using namespace platform::ui;
 
+namespace {
+
+// The run the program makes: RunInstallation with the start screen's picture show and media, or
+// the services' own run.
+void RunTheInstallation(Tleader& wizard, SetupContext& context, const InstallerServices& services,
+                        InstallerWindows& made) {
+  if (services.runInstallation) return services.runInstallation(wizard, context);
+  RunLinks run;
+  run.advancePictureShow = [&made](int lowerProgress) {
+    if (made.startScreen) made.startScreen->AdvancePictureShow(lowerProgress);
+  };
+  run.hasMedia = [&made] { return made.startScreen && !made.startScreen->mediaFile().empty(); };
+  run.playMedia = [&made] {
+    if (made.startScreen) made.startScreen->PlayMedia();
+  };
+  run.stopMedia = [&made] {
+    if (made.startScreen) made.startScreen->mm.close();
+  };
+  RunInstallation(wizard, context, run);
+}
+
+}  // namespace
+
 StartWindows MakeInstallerWindows(InstallerWindows& made, const InstallerServices& services) {
   StartWindows w;
   w.startScreen = [&made, &services](Application& app, SetupContext& context) -> FormPtr<Form> {
@@ -49,19 +72,13 @@ StartWindows MakeInstallerWindows(InstallerWindows& made, const InstallerService
     if (!links.requestProgramGroups)
       links.requestProgramGroups = [&context] { return RequestProgramGroups(context.ddeBus()); };
     links.runInstallation = [&services, &context, &made](Tleader& wizard) {
-      if (services.runInstallation) return services.runInstallation(wizard, context);
-      RunLinks run;
-      run.advancePictureShow = [&made](int lowerProgress) {
-        if (made.startScreen) made.startScreen->AdvancePictureShow(lowerProgress);
+      const std::function<void()> run = [&services, &context, &made, &wizard] {
+        RunTheInstallation(wizard, context, services, made);
       };
-      run.hasMedia = [&made] { return made.startScreen && !made.startScreen->mediaFile().empty(); };
-      run.playMedia = [&made] {
-        if (made.startScreen) made.startScreen->PlayMedia();
-      };
-      run.stopMedia = [&made] {
-        if (made.startScreen) made.startScreen->mm.close();
-      };
-      RunInstallation(wizard, context, run);
+      if (services.aroundInstallation)
+        services.aroundInstallation(wizard, run);
+      else
+        run();
     };
     auto form = app.createForm<Tleader>(context, *made.folderDialog, std::move(links));
     AttachWizardCloseDown(*form, context);

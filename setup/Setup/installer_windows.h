@@ -20,6 +20,8 @@ struct InstallerServices {
   GroupListRequest requestProgramGroups;
   // Called when the wizard hands over on page 9; RunInstallation when left empty.
   std::function<void(Tleader&, SetupContext&)> runInstallation;
+  // Called around the run (which it must call once), for what watches the run from outside.
+  std::function<void(Tleader&, const std::function<void()>& run)> aroundInstallation;
 };
 
 // The windows as they are made, for the links between them and for callers that look at them.

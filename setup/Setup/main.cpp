@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -14,12 +15,16 @@
 #include "platform/shell/shell_services.h"
 #include "platform/system/system.h"
 #include "platform/text/ansi.h"
+#include "platform/text/printable.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dump.h"
 #include "platform/ui/headless.h"
+#include "setup/Setup/answers.h"
 #include "setup/Setup/command_line.h"
 #include "setup/Setup/installer_windows.h"
 #include "setup/Setup/program_start.h"
+#include "setup/Setup/unattended.h"
+#include "setup/engine/installation_run.h"
 #include "setup/script/backslash.h"
 #include "setup/script/loading_work.h"
 #ifdef KIT_HAVE_QT
@@ -94,16 +99,44 @@ int main(int argc, char** argv) {
     std::cout << setup::kUsage;
     return 0;
   }
+  const bool silent = cl->silent || cl->verySilent;
+  setup::UnattendedOptions options;
+  options.silent = cl->silent;
+  options.verySilent = cl->verySilent;
+  options.noRestart = cl->noRestart;
+  options.restartExitCode = cl->restartExitCode;
+  if (cl->answers) {
+    auto answers = setup::ReadAnswersFile(*cl->answers, error);
+    if (!answers) {
+      std::cerr << "setup: bad answers file: " << platform::EscapeControlCharacters(error) << '\n';
+      return setup::kExitBadArguments;
+    }
+    options.answers = *answers;
+  }
+  std::ofstream logFile;
+  if (cl->log) {
+    logFile.open(*cl->log, std::ios::binary | std::ios::trunc);
+    if (!logFile) {
+      std::cerr << "setup: cannot write the log " << platform::EscapeControlCharacters(*cl->log) << '\n';
+      return setup::kExitBadArguments;
+    }
+  }
+  setup::UnattendedSession unattended(options, &std::cerr, cl->log ? &logFile : nullptr);
   try {
     const fs::path exe = executablePath(argv[0]);
     const fs::path programDir = fs::absolute(cl->programDir ? fs::path(*cl->programDir) : exe.parent_path());
-    auto ui = makeUi(cl->headless, argc, argv);
-    Application app(*ui->backend, ui->clock);
+    // A silent run without a display shows its progress nowhere rather than failing to start.
+    const bool display =
+        std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("QT_QPA_PLATFORM");
+    auto ui = makeUi(cl->headless || cl->verySilent || (cl->silent && !display), argc, argv);
+    // Every box passes the unattended session: it answers them in silent runs and notes them.
+    setup::UnattendedBackend backend(*ui->backend, unattended);
+    Application app(backend, ui->clock);
 
     // Without a script nothing else happens: no root is opened or made, no window is shown.
     if (!scriptBeside(programDir)) {
       setup::ShowMissingScriptMessage(app);
-      return 0;
+      return unattended.exitCode(0);
     }
 
     const fs::path rootDir = cl->root ? fs::path(*cl->root) : platform::System::defaultRootDir();
@@ -122,7 +155,11 @@ int main(int argc, char** argv) {
       source = system->fs().mapMedium(fs::absolute(source));
 
     setup::SetupContext context(system->fs(), system->registry());
+    unattended.setContext(context);
+    setup::InstallerWindows made;
     setup::StartObserver observer = [&](setup::StartStep step, setup::Ttrailer& trailer) {
+      if (step == setup::StartStep::WizardCreated && made.wizard && !cl->dump && !cl->screenshot)
+        unattended.start(*made.wizard);
       // A picture run ends once the windows are built: nobody is there to walk the wizard.
       if (step == setup::StartStep::WizardCreated && (cl->dump || cl->screenshot)) throw setup::SetupExit{0};
       if (step != setup::StartStep::GaugeFull) return;
@@ -140,13 +177,27 @@ int main(int argc, char** argv) {
     context.setPrograms(&shell.programs());
     context.setFonts(&shell.fonts());
     context.setSession(&session);
-    setup::InstallerWindows made;
     setup::InstallerServices services;
-    return setup::RunProgramStart(app, context, programFile, source,
-                                  setup::MakeInstallerWindows(made, services), observer);
+    services.aroundInstallation = [&unattended](setup::Tleader& wizard, const std::function<void()>& run) {
+      unattended.runInstallation(wizard, run);
+    };
+    const int code = unattended.exitCode(setup::RunProgramStart(
+        app, context, programFile, source, setup::MakeInstallerWindows(made, services), observer));
+    if (cl->saveAnswers) {
+      if (!unattended.handedOver()) {
+        std::cerr << "setup: no answers saved: the installation was not started\n";
+      } else {
+        const std::string text = setup::FormatAnswers(unattended.recorded());
+        std::string check;
+        std::ofstream out(*cl->saveAnswers, std::ios::binary | std::ios::trunc);
+        if (!setup::ParseAnswers(text, check) || !(out << text))
+          std::cerr << "setup: cannot save the answers: " << platform::EscapeControlCharacters(check) << '\n';
+      }
+    }
+    return code;
   } catch (const std::exception& e) {
     // Input/output errors outside the archive reader end the program with the platform's report.
-    std::cerr << "setup: " << e.what() << '\n';
-    return 1;
+    std::cerr << "setup: " << platform::EscapeControlCharacters(e.what()) << '\n';
+    return silent ? setup::kExitInstallError : 1;
   }
 }
