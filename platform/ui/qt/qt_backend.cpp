@@ -15,7 +15,7 @@
 
 #include "platform/ui/application.h"
 #include "platform/ui/qt/convert.h"
-#include "platform/ui/qt/peers.h"
+#include "platform/ui/qt/form_window.h"
 #ifdef KIT_HAVE_QT_MEDIA
 #include "platform/ui/qt/qt_media.h"
 #endif
@@ -25,25 +25,41 @@ namespace platform::ui {
 namespace {
 
 Key fromQtKey(int k) {
-  if (k >= Qt::Key_F1 && k <= Qt::Key_F12) return static_cast<Key>(static_cast<int>(Key::F1) + (k - Qt::Key_F1));
+  if (k >= Qt::Key_F1 && k <= Qt::Key_F12)
+    return static_cast<Key>(static_cast<int>(Key::F1) + (k - Qt::Key_F1));
   if ((k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9)) return static_cast<Key>(k);
   switch (k) {
-    case Qt::Key_Escape: return Key::Escape;
+    case Qt::Key_Escape:
+      return Key::Escape;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return Key::Return;
-    case Qt::Key_Tab: return Key::Tab;
-    case Qt::Key_Backspace: return Key::Back;
-    case Qt::Key_Delete: return Key::Delete;
-    case Qt::Key_Space: return Key::Space;
-    case Qt::Key_Left: return Key::Left;
-    case Qt::Key_Right: return Key::Right;
-    case Qt::Key_Up: return Key::Up;
-    case Qt::Key_Down: return Key::Down;
-    case Qt::Key_Home: return Key::Home;
-    case Qt::Key_End: return Key::End;
-    case Qt::Key_PageUp: return Key::PageUp;
-    case Qt::Key_PageDown: return Key::PageDown;
-    default: break;
+    case Qt::Key_Enter:
+      return Key::Return;
+    case Qt::Key_Tab:
+      return Key::Tab;
+    case Qt::Key_Backspace:
+      return Key::Back;
+    case Qt::Key_Delete:
+      return Key::Delete;
+    case Qt::Key_Space:
+      return Key::Space;
+    case Qt::Key_Left:
+      return Key::Left;
+    case Qt::Key_Right:
+      return Key::Right;
+    case Qt::Key_Up:
+      return Key::Up;
+    case Qt::Key_Down:
+      return Key::Down;
+    case Qt::Key_Home:
+      return Key::Home;
+    case Qt::Key_End:
+      return Key::End;
+    case Qt::Key_PageUp:
+      return Key::PageUp;
+    case Qt::Key_PageDown:
+      return Key::PageDown;
+    default:
+      break;
   }
   return Key::None;
 }
@@ -73,8 +89,10 @@ class QtBackend::Filter : public QObject {
       Control* c = backend_.controlAt(w);
       if (!c) return false;
       const std::string text = c->form().tooltipFor(*c);
-      if (text.empty()) QToolTip::hideText();
-      else QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), qt::toQt(text), w);
+      if (text.empty())
+        QToolTip::hideText();
+      else
+        QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), qt::toQt(text), w);
       return true;
     }
     if (e->type() == QEvent::FocusIn) {
@@ -103,10 +121,16 @@ QtBackend::~QtBackend() {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-void QtBackend::attach(Application& app) { app_ = &app; }
+void QtBackend::attach(Application& app) {
+  app_ = &app;
+}
 
-void QtBackend::registerWidget(QWidget* w, Control* c) { widgets_[w] = c; }
-void QtBackend::unregisterWidget(QWidget* w) { widgets_.erase(w); }
+void QtBackend::registerWidget(QWidget* w, Control* c) {
+  widgets_[w] = c;
+}
+void QtBackend::unregisterWidget(QWidget* w) {
+  widgets_.erase(w);
+}
 
 Control* QtBackend::controlAt(QWidget* w) const {
   for (QWidget* p = w; p; p = p->parentWidget()) {
@@ -142,8 +166,10 @@ QWidget* QtBackend::widgetOf(const Control& c) const {
 void QtBackend::formShown(Form& f) {
   QtFormPeer& p = peerFor(f);
   p.syncAll();
-  if (f.windowState() == WindowState::Maximized) p.window()->showMaximized();
-  else p.window()->show();
+  if (f.windowState() == WindowState::Maximized)
+    p.window()->showMaximized();
+  else
+    p.window()->show();
   p.window()->raise();
   p.window()->activateWindow();
 }
@@ -224,18 +250,28 @@ void QtBackend::stopTimer(Form& f, int id) {
   timers_.erase(it);
 }
 
-MessageResult QtBackend::messageBox(const std::string& text, const std::string& caption, MessageButtons buttons,
-                                    MessageIcon icon) {
+MessageResult QtBackend::messageBox(const std::string& text, const std::string& caption,
+                                    MessageButtons buttons, MessageIcon icon) {
   QWidget* parent = app_ && app_->activeForm() ? windowOf(*app_->activeForm()) : nullptr;
   QMessageBox box(parent);
   box.setWindowTitle(qt::toQt(caption));
   box.setText(qt::toQtText(text));
   switch (icon) {
-    case MessageIcon::None: box.setIcon(QMessageBox::NoIcon); break;
-    case MessageIcon::Error: box.setIcon(QMessageBox::Critical); break;
-    case MessageIcon::Question: box.setIcon(QMessageBox::Question); break;
-    case MessageIcon::Warning: box.setIcon(QMessageBox::Warning); break;
-    case MessageIcon::Information: box.setIcon(QMessageBox::Information); break;
+    case MessageIcon::None:
+      box.setIcon(QMessageBox::NoIcon);
+      break;
+    case MessageIcon::Error:
+      box.setIcon(QMessageBox::Critical);
+      break;
+    case MessageIcon::Question:
+      box.setIcon(QMessageBox::Question);
+      break;
+    case MessageIcon::Warning:
+      box.setIcon(QMessageBox::Warning);
+      break;
+    case MessageIcon::Information:
+      box.setIcon(QMessageBox::Information);
+      break;
   }
   struct B {
     QMessageBox::StandardButton q;
@@ -243,17 +279,25 @@ MessageResult QtBackend::messageBox(const std::string& text, const std::string& 
   };
   std::vector<B> list;
   switch (buttons) {
-    case MessageButtons::Ok: list = {{QMessageBox::Ok, MessageResult::Ok}}; break;
-    case MessageButtons::OkCancel: list = {{QMessageBox::Ok, MessageResult::Ok}, {QMessageBox::Cancel, MessageResult::Cancel}}; break;
+    case MessageButtons::Ok:
+      list = {{QMessageBox::Ok, MessageResult::Ok}};
+      break;
+    case MessageButtons::OkCancel:
+      list = {{QMessageBox::Ok, MessageResult::Ok}, {QMessageBox::Cancel, MessageResult::Cancel}};
+      break;
     case MessageButtons::AbortRetryIgnore:
-      list = {{QMessageBox::Abort, MessageResult::Abort}, {QMessageBox::Retry, MessageResult::Retry},
+      list = {{QMessageBox::Abort, MessageResult::Abort},
+              {QMessageBox::Retry, MessageResult::Retry},
               {QMessageBox::Ignore, MessageResult::Ignore}};
       break;
     case MessageButtons::YesNoCancel:
-      list = {{QMessageBox::Yes, MessageResult::Yes}, {QMessageBox::No, MessageResult::No},
+      list = {{QMessageBox::Yes, MessageResult::Yes},
+              {QMessageBox::No, MessageResult::No},
               {QMessageBox::Cancel, MessageResult::Cancel}};
       break;
-    case MessageButtons::YesNo: list = {{QMessageBox::Yes, MessageResult::Yes}, {QMessageBox::No, MessageResult::No}}; break;
+    case MessageButtons::YesNo:
+      list = {{QMessageBox::Yes, MessageResult::Yes}, {QMessageBox::No, MessageResult::No}};
+      break;
     case MessageButtons::RetryCancel:
       list = {{QMessageBox::Retry, MessageResult::Retry}, {QMessageBox::Cancel, MessageResult::Cancel}};
       break;
@@ -265,8 +309,10 @@ MessageResult QtBackend::messageBox(const std::string& text, const std::string& 
   // Closing the box counts as its cancel (or only) button, as on the system.
   const bool hasCancel = buttons == MessageButtons::OkCancel || buttons == MessageButtons::YesNoCancel ||
                          buttons == MessageButtons::RetryCancel;
-  if (hasCancel) box.setEscapeButton(QMessageBox::Cancel);
-  else if (buttons == MessageButtons::Ok) box.setEscapeButton(QMessageBox::Ok);
+  if (hasCancel)
+    box.setEscapeButton(QMessageBox::Cancel);
+  else if (buttons == MessageButtons::Ok)
+    box.setEscapeButton(QMessageBox::Ok);
   box.exec();
   QAbstractButton* clicked = box.clickedButton();
   for (const auto& b : list)
@@ -274,7 +320,9 @@ MessageResult QtBackend::messageBox(const std::string& text, const std::string& 
   return hasCancel ? MessageResult::Cancel : list.front().r;
 }
 
-void QtBackend::beep() { QApplication::beep(); }
+void QtBackend::beep() {
+  QApplication::beep();
+}
 
 ScreenMetrics QtBackend::screen() const {
   ScreenMetrics m;

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/ui/backend.h"
+#include "platform/ui/qt/peer_host.h"
 
 class QApplication;
 class QImage;
@@ -20,7 +21,7 @@ namespace platform::ui {
 class Control;
 class QtFormPeer;
 
-class QtBackend final : public Backend {
+class QtBackend final : public Backend, public PeerHost {
  public:
   // Makes the QApplication unless the program made one already. The style is Fusion everywhere,
   // so that forms look alike on every desktop and in the offscreen platform.
@@ -62,10 +63,10 @@ class QtBackend final : public Backend {
   void showHelp(int context, const std::filesystem::path& topic) override;
   QWidget* helpWindow() const;
 
-  // Used by the peers.
-  Application& app() const { return *app_; }
-  void registerWidget(QWidget* w, Control* c);
-  void unregisterWidget(QWidget* w);
+  // What the peers see of the backend.
+  Application& app() const override { return *app_; }
+  void registerWidget(QWidget* w, Control* c) override;
+  void unregisterWidget(QWidget* w) override;
   Control* controlAt(QWidget* w) const;
   Form* formAt(QWidget* w) const;
 
