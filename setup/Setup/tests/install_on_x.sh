@@ -89,7 +89,7 @@ shots=0
 for _ in $(seq 600); do
   [ "$shots" -ge 3 ] && break
   kill -0 "$pid" 2>/dev/null || fail "setup ended during the copy"
-  xdotool search --onlyvisible --name "^Setup\$" >/dev/null 2>&1 && break
+  [ "$(stat -c %s "$target" 2>/dev/null || echo 0)" -eq "$full" ] && break
   size=$(stat -c %s "$target" 2>/dev/null || echo 0)
   tmp=$(stat -c %s "$fetched" 2>/dev/null || echo 0)
   if { [ "$size" -eq 0 ] && [ "$tmp" -gt $((1024 * 1024)) ]; } || { [ "$size" -gt 0 ] && [ "$size" -lt "$full" ]; }; then
@@ -101,16 +101,40 @@ for _ in $(seq 600); do
 done
 [ "$shots" -gt 0 ] || fail "no screenshot in the middle of the copy"
 
-# The closing message ("... has been installed."), answered with Return, and so would be any
-# message after it (a restart question: none in this script) until the process ends.
-box=$(window "Setup" 600) || fail "the closing message did not come"
-import -window root "$out/install-closing.png"
+# The script's closing message (under the product's name), then the installer's own ("... has been
+# installed."), each answered with Return; so would be any question after them (a restart
+# question: none in this script) until the process ends.
+# The wizard carries the product's name as its caption during the run, so a box is a window of
+# that caption that was not there before.
+before=" $(xdotool search --onlyvisible --name . 2>/dev/null | tr '\n' ' ') "
+new_window() {
+  local id
+  for _ in $(seq 600); do
+    for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
+      [[ "$before" == *" $id "* ]] || { echo "$id"; return 0; }
+    done
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+closing=("Demo Access Point Utility" "Setup")
+for i in "${!closing[@]}"; do
+  box=$(new_window "${closing[$i]}") || fail "closing message $((i + 1)) (${closing[$i]}) did not come"
+  sleep 0.3
+  import -window root "$out/install-closing$((i + 1)).png"
+  # The box is modal and has the focus.
+  xdotool key Return
+  echo "closing message $((i + 1)) answered"
+  sleep 0.5
+  before="$before$box "
+done
 answered=0
 while kill -0 "$pid" 2>/dev/null && [ "$answered" -lt 5 ]; do
   box=$(window "Setup" 20) || break
-  xdotool key --window "$box" Return 2>/dev/null || true
+  xdotool key Return
   answered=$((answered + 1))
-  echo "message box $answered answered"
+  echo "further message box $answered answered"
   sleep 0.5
 done
 for _ in $(seq 200); do
@@ -132,5 +156,8 @@ check "$work/product/readme.txt" "$installed/doc/readme.txt"
 check "$work/product/$big_name" "$installed/$big_name"
 check "$work/product/data/channels.dat" "$installed/data/channels.dat"
 check "$work/product/data/regions.ini" "$installed/data/regions.ini"
+check "$work/product/apshared.dll" "$installed/apshared.dll"
+check "$work/product/fonts/demoap.ttf" "$work/root/dosdevices/c:/windows/Fonts/demoap.ttf"
+[ -f "$work/root/dosdevices/c:/users/user/Desktop/Demo AP Utility.lnk" ] || fail "no link on the desktop"
 [ -s "$installed/setup/uninst.log" ] || fail "no uninst.log in $installed/setup"
 echo "installed files match the product; uninst.log is there"
