@@ -3,7 +3,8 @@
 # outside with xdotool: Next through every page, Next on the summary starts the run, screenshots of
 # the progress panel while a large file is being copied, the closing message answered with the
 # keyboard. The process must end by itself with exit code 0, every product file must be in the
-# root with its bytes, and the uninstall log must exist.
+# root with its bytes, the uninstall log must exist, the program group must hold its items and
+# lnkinfo must read the desktop link's target, working directory, arguments and icon.
 #   install_on_x.sh SETUP_EXE MKDIST_EXE DEMO_SOURCE DEMO_DIST OUT_DIR
 set -euo pipefail
 setup_exe=$1
@@ -160,4 +161,25 @@ check "$work/product/apshared.dll" "$installed/apshared.dll"
 check "$work/product/fonts/demoap.ttf" "$work/root/dosdevices/c:/windows/Fonts/demoap.ttf"
 [ -f "$work/root/dosdevices/c:/users/user/Desktop/Demo AP Utility.lnk" ] || fail "no link on the desktop"
 [ -s "$installed/setup/uninst.log" ] || fail "no uninst.log in $installed/setup"
+# The program group's items, made through the program manager's conversation (the demo ships no
+# uninstaller, so the group has no item for it).
+group="$work/root/dosdevices/c:/users/user/Start Menu/Programs/Demo AP Utility"
+for item in "Demo AP Utility" "Read me"; do
+  [ -f "$group/$item.lnk" ] || fail "no item $item in the program group: $(ls "$group" 2>&1)"
+done
+# The desktop link as an outside reader sees it.
+if command -v lnkinfo >/dev/null; then
+  lnkinfo "$work/root/dosdevices/c:/users/user/Desktop/Demo AP Utility.lnk" >"$work/lnk.txt" 2>&1 ||
+    fail "lnkinfo cannot read the desktop link: $(cat "$work/lnk.txt")"
+  field() {
+    local got
+    got=$(sed -n "s/^[[:space:]]*$1[[:space:]]*: //p" "$work/lnk.txt")
+    [ "$got" = "$2" ] || fail "desktop link: $1 is \"$got\", not \"$2\""
+  }
+  field 'Local path' 'C:\Program Files\Demo AP\demoap.exe'
+  field 'Working directory' 'C:\Program Files\Demo AP'
+  field 'Command line arguments' '/tray'
+  field 'Icon location' 'C:\Program Files\Demo AP\demoap.exe'
+  echo "lnkinfo reads the desktop link's target, working directory, arguments and icon"
+fi
 echo "installed files match the product; uninst.log is there"
