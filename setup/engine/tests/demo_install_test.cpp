@@ -56,23 +56,53 @@ TEST_P(Demo, InstallsTheSampleProduct) {
                                                        {dir + "data\\regions.ini", "data/regions.ini"}};
   for (const auto& [win, source] : files)
     EXPECT_EQ(readWin(win), HostBytes(kDemo / "product" / source)) << win;
+  const std::string desktopLink = system->root().shellFolder("Desktop") + "\\Demo AP Utility.lnk";
+  EXPECT_TRUE(system->fs().isFile(desktopLink));
   const std::string log = readWin(dir + "setup\\uninst.log");
-  EXPECT_NE(
-      log.find("[Option_1]\r\ntotal=2\r\nf1=" + dir + "demoap.exe\r\nf2=" + dir + "doc\\readme.txt\r\n"),
-      std::string::npos)
+  // The component's files, then its link on the desktop.
+  EXPECT_NE(log.find("[Option_1]\r\ntotal=3\r\nf1=" + dir + "demoap.exe\r\nf2=" + dir +
+                     "doc\\readme.txt\r\nf3=" + desktopLink + "\r\n"),
+            std::string::npos)
       << log;
+  EXPECT_NE(log.find("[SharedDLLs]\r\ntotal=1\r\n1=" + dir + "apshared.dll\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("[prggrp_1]\r\ntotal=2\r\ne1=Demo AP Utility\r\ne2=Read me\r\n"), std::string::npos)
+      << log;
+
+  // The hidden component: a registry file, the shared library with its count, the font.
+  const std::pair<std::string, std::string> hidden[] = {
+      {"C:\\windows\\demoap.reg", "demoap.reg"},
+      {dir + "apshared.dll", "apshared.dll"},
+      {"C:\\windows\\Fonts\\demoap.ttf", "fonts/demoap.ttf"}};
+  for (const auto& [win, source] : hidden)
+    EXPECT_EQ(readWin(win), HostBytes(kDemo / "product" / source)) << win;
+  platform::Registry& reg = system->registry();
+  EXPECT_EQ(reg.readDword(RootKey::LocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs",
+                          dir + "apshared.dll"),
+            1u);
+  // The association, the INI entries, the registry section and the final program's import.
+  EXPECT_EQ(reg.readString(RootKey::ClassesRoot, ".dap", ""), "dapautofile");
+  EXPECT_EQ(readWin(dir + "demoap.ini"),
+            "[Paths]\r\nData=" + dir + "data\r\n\r\n[User]\r\nName=Demo User\r\n\r\n");
+  const std::string productKey = "Software\\Demo Networks\\Demo AP";
+  EXPECT_EQ(reg.readString(RootKey::CurrentUser, productKey, "InstallDir"), "C:\\Program Files\\Demo AP");
+  EXPECT_EQ(reg.readString(RootKey::CurrentUser, productKey, "Version"), "1.0");
+  EXPECT_EQ(reg.readString(RootKey::CurrentUser, productKey + "\\Defaults", "Region"), "EU");
+  EXPECT_EQ(reg.readDword(RootKey::CurrentUser, productKey + "\\Defaults", "Channel"), 6u);
   EXPECT_EQ(system->registry().readString(
                 RootKey::LocalMachine,
                 "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\DemoAPUtility", "DisplayName"),
             "Demo Access Point Utility");
   EXPECT_TRUE(context.state.exitRequested);
   std::vector<std::string> boxes = boxTexts();
-  ASSERT_FALSE(boxes.empty());
+  // The script's closing message, then the installer's own.
+  ASSERT_GE(boxes.size(), 2u);
+  EXPECT_EQ(boxes[boxes.size() - 2], "Thank you for installing Demo Access Point Utility.");
   EXPECT_EQ(boxes.back(), ScriptMessage(context, 21));
 }
 
 INSTANTIATE_TEST_SUITE_P(Packs, Demo,
                          ::testing::Values(DemoCase{"OneDisk", {}},
+                                           DemoCase{"TwoEightKilobyteDisks", {"--disk-size", "8K"}},
                                            DemoCase{"FourKilobyteDisks", {"--disk-size", "4K"}}),
                          [](const auto& p) { return std::string(p.param.name); });
 
