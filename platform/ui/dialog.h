@@ -116,7 +116,6 @@ class Dialog : public Form {
 
   const DialogTemplate& dialogTemplate() const { return template_; }
   Form* parentForm() const { return parent_; }
-  BaseUnits baseUnits() const { return base_; }
 
   // Runs the dialog modally: initialisation, then the modal loop; returns the end result.
   int doModal();

@@ -135,7 +135,6 @@ class Form : public Container {
 
   // Paints now (the backend calls onPaint with a canvas of the client size).
   void repaint();
-  void invalidate() { repaint(); }
 
   // Timers by id: a timer fires every `interval` ms while messages are handled, until killed.
   // Setting an id that runs already restarts it with the new interval.

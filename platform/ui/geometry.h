@@ -42,7 +42,6 @@ struct Color {
     return Color{static_cast<std::uint8_t>(r & 0xFF), static_cast<std::uint8_t>(g & 0xFF),
                  static_cast<std::uint8_t>(b & 0xFF)};
   }
-  std::uint32_t colorRef() const { return r | (g << 8) | (static_cast<std::uint32_t>(b) << 16); }
   friend bool operator==(const Color&, const Color&) = default;
 };
 
@@ -97,7 +96,6 @@ enum class Key : std::uint16_t {
   F1 = 0x70, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
 };
 
-inline Key letterKey(char c) { return static_cast<Key>(static_cast<unsigned char>(c)); }
 
 struct ShiftState {
   bool shift = false;

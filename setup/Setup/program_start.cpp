@@ -29,7 +29,7 @@ int RunProgramStart(Application& app, SetupContext& context, const std::string& 
     trailer->pr_load16.setPosition(20);
     trailer->repaint();
     notify(StartStep::FolderDialogCreated, *trailer);
-    // 5.
+    // 5. The gauge fills while the remaining windows are prepared.
     trailer->pr_load16.setPosition(60);
     trailer->repaint();
     trailer->pr_load16.setPosition(100);
@@ -43,7 +43,7 @@ int RunProgramStart(Application& app, SetupContext& context, const std::string& 
   } catch (const SetupExit& e) {
     return e.code;
   }
-  // 8.
+  // 8. The application takes the installer's title and runs until the start screen closes.
   app.setTitle("Setup");
   try {
     app.run();
