@@ -47,7 +47,9 @@ class VirtualClock final : public Clock {
   bool isVirtual() const override { return true; }
 
   EventId scheduleAt(Millis when, std::function<void()> fn);
-  EventId scheduleAfter(Millis delay, std::function<void()> fn) { return scheduleAt(now_ + delay, std::move(fn)); }
+  EventId scheduleAfter(Millis delay, std::function<void()> fn) {
+    return scheduleAt(now_ + delay, std::move(fn));
+  }
   bool cancel(EventId id);
   std::optional<Millis> nextEventTime() const;
   std::size_t pendingEvents() const { return events_.size(); }

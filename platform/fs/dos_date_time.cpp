@@ -5,7 +5,9 @@
 namespace platform {
 namespace {
 
-bool leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool leap(int y) {
+  return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 int daysIn(int year, int month) {
   static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   return month == 2 && leap(year) ? 29 : kDays[month - 1];
@@ -13,7 +15,8 @@ int daysIn(int year, int month) {
 
 }  // namespace
 
-std::optional<std::uint32_t> DosDateTime::pack(int year, int month, int day, int hour, int minute, int second) {
+std::optional<std::uint32_t> DosDateTime::pack(int year, int month, int day, int hour, int minute,
+                                               int second) {
   if (year < 1980 || year > 2107 || month < 1 || month > 12 || day < 1 || day > daysIn(year, month) ||
       hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59) {
     return std::nullopt;

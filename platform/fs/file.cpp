@@ -2,10 +2,10 @@
 
 #include "platform/fs/share_table.h"
 
-#include <cerrno>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 #include <utility>
 
 namespace platform {
@@ -30,7 +30,9 @@ File& File::operator=(File&& other) noexcept {
   return *this;
 }
 
-File::~File() { close(); }
+File::~File() {
+  close();
+}
 
 void File::release() {
   if (table_ && handle_ != 0) table_->release(handle_);

@@ -3,13 +3,13 @@
 
 #include "platform/fs/file_system_internal.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
-#include <limits>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/xattr.h>
+#include <cerrno>
+#include <cstdio>
+#include <limits>
 
 namespace platform {
 namespace {
@@ -27,7 +27,10 @@ std::optional<std::uint32_t> readDosAttrib(const std::filesystem::path& p) {
   ssize_t i = 2;
   for (; i < n && i < 10; ++i) {
     char c = buf[i];
-    int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+    int d = (c >= '0' && c <= '9')   ? c - '0'
+            : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+            : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                     : -1;
     if (d < 0) break;
     v = v << 4 | static_cast<std::uint32_t>(d);
   }
@@ -35,11 +38,13 @@ std::optional<std::uint32_t> readDosAttrib(const std::filesystem::path& p) {
   return v;
 }
 
-bool unsupported(int e) { return e == ENOTSUP || e == EOPNOTSUPP || e == ENOSYS; }
+bool unsupported(int e) {
+  return e == ENOTSUP || e == EOPNOTSUPP || e == ENOSYS;
+}
 
 std::uint32_t capped(unsigned long long v) {
   return v > std::numeric_limits<std::uint32_t>::max() ? std::numeric_limits<std::uint32_t>::max()
-                                                        : static_cast<std::uint32_t>(v);
+                                                       : static_cast<std::uint32_t>(v);
 }
 
 }  // namespace
@@ -70,7 +75,8 @@ bool FileSystem::setAttributes(std::string_view winPath, std::uint32_t attrs) {
   }
   char text[16];
   int len = std::snprintf(text, sizeof text, "0x%x", attrs & kStoredBits);
-  if (::setxattr(h->c_str(), kDosAttrib, text, static_cast<std::size_t>(len), 0) != 0 && !unsupported(errno)) {
+  if (::setxattr(h->c_str(), kDosAttrib, text, static_cast<std::size_t>(len), 0) != 0 &&
+      !unsupported(errno)) {
     return false;
   }
   return true;

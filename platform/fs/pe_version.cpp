@@ -1,11 +1,11 @@
 #include "platform/fs/pe_version.h"
 
-#include <algorithm>
-#include <array>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <vector>
 
 namespace platform {
@@ -19,7 +19,9 @@ constexpr std::size_t kSectionHeaderSize = 40;
 constexpr std::uint32_t kMaxSections = 96;  // the loader's own limit
 constexpr std::uint32_t kMaxDirEntries = 4096;
 
-std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint16_t le16(const std::uint8_t* p) {
+  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
 std::uint32_t le32(const std::uint8_t* p) {
   return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
          (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
@@ -142,7 +144,7 @@ std::optional<FixedFileInfo> fromVersionBlock(const Image& img, std::uint32_t rv
   // VS_VERSIONINFO: wLength, wValueLength, wType, "VS_VERSION_INFO" in UTF-16 with its NUL, padding
   // to a 32-bit boundary, then the VS_FIXEDFILEINFO value.
   static constexpr char16_t kKey[] = u"VS_VERSION_INFO";
-  constexpr std::size_t kKeyBytes = sizeof(kKey);  // 32, NUL included
+  constexpr std::size_t kKeyBytes = sizeof(kKey);                          // 32, NUL included
   constexpr std::size_t kValueAt = (6 + kKeyBytes + 3) & ~std::size_t{3};  // 40
   constexpr std::size_t kFixedSize = 52;
   if (size < kValueAt + kFixedSize) return std::nullopt;

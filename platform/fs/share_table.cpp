@@ -3,10 +3,18 @@
 namespace platform {
 namespace {
 
-bool reads(Access a) { return a != Access::Write; }
-bool writes(Access a) { return a != Access::Read; }
-bool sharesRead(Share s) { return s == Share::Read || s == Share::ReadWrite; }
-bool sharesWrite(Share s) { return s == Share::Write || s == Share::ReadWrite; }
+bool reads(Access a) {
+  return a != Access::Write;
+}
+bool writes(Access a) {
+  return a != Access::Read;
+}
+bool sharesRead(Share s) {
+  return s == Share::Read || s == Share::ReadWrite;
+}
+bool sharesWrite(Share s) {
+  return s == Share::Write || s == Share::ReadWrite;
+}
 
 }  // namespace
 

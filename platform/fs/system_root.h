@@ -98,7 +98,7 @@ class SystemRoot {
   const std::string& systemDir() const { return systemDir_; }    // "C:\windows\system32" or "...\system"
   std::string fontsDir() const;                                  // "C:\windows\Fonts"
   std::string tempDir() const { return "C:\\temp"; }
-  std::string userProfileDir() const;                            // "C:\users\<user>"
+  std::string userProfileDir() const;  // "C:\users\<user>"
 
   // The per-user shell folders (HKCU ...\Explorer\Shell Folders): Desktop, Programs, Start Menu,
   // Startup, Fonts, Personal, Favorites, SendTo, Recent, Templates, AppData, NetHood, PrintHood.

@@ -7,8 +7,12 @@
 namespace platform::winpath {
 namespace {
 
-bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-char upperLetter(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+bool isLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+char upperLetter(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 std::vector<std::string> split(std::string_view s) {
   std::vector<std::string> out;
@@ -80,7 +84,8 @@ std::optional<Parsed> parse(std::string_view in) {
   if (a == std::string_view::npos || a == 0) return std::nullopt;
   std::size_t b = rest.find('\\', a + 1);
   std::string_view server = rest.substr(0, a);
-  std::string_view share = rest.substr(a + 1, b == std::string_view::npos ? std::string_view::npos : b - a - 1);
+  std::string_view share =
+      rest.substr(a + 1, b == std::string_view::npos ? std::string_view::npos : b - a - 1);
   if (share.empty()) return std::nullopt;
   std::string srv = trimName(server), shr = trimName(share);
   if (!isValidName(srv) || !isValidName(shr)) return std::nullopt;
@@ -167,7 +172,15 @@ bool isValidName(std::string_view c) {
     unsigned char u = static_cast<unsigned char>(ch);
     if (u < 0x20) return false;
     switch (ch) {
-      case '<': case '>': case ':': case '"': case '/': case '\\': case '|': case '?': case '*':
+      case '<':
+      case '>':
+      case ':':
+      case '"':
+      case '/':
+      case '\\':
+      case '|':
+      case '?':
+      case '*':
         return false;
       default:
         break;

@@ -11,16 +11,16 @@
 namespace platform::winpath {
 
 enum class Anchor {
-  Drive,         // "C:\a"
-  Unc,           // "\\SERVER\SHARE\a"
-  DriveRelative, // "C:a" (relative to the current folder when it is on that drive)
-  RootRelative,  // "\a" (on the current drive)
-  Relative,      // "a\b"
+  Drive,          // "C:\a"
+  Unc,            // "\\SERVER\SHARE\a"
+  DriveRelative,  // "C:a" (relative to the current folder when it is on that drive)
+  RootRelative,   // "\a" (on the current drive)
+  Relative,       // "a\b"
 };
 
 struct Parsed {
   Anchor anchor = Anchor::Relative;
-  char drive = 0;  // upper-case, for Drive and DriveRelative
+  char drive = 0;             // upper-case, for Drive and DriveRelative
   std::string server, share;  // for Unc
   // Raw components, "." and ".." still in, empty ones (doubled separators) dropped.
   std::vector<std::string> components;

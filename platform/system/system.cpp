@@ -33,7 +33,8 @@ void writeTemplateRegistry(const SystemRoot& root, Registry& registry) {
   if (v.isNt()) {
     registry.writeString(RootKey::LocalMachine, kNtCurrentVersion, "CurrentVersion",
                          std::to_string(v.major) + "." + std::to_string(v.minor));
-    registry.writeString(RootKey::LocalMachine, kNtCurrentVersion, "CurrentBuildNumber", std::to_string(v.build));
+    registry.writeString(RootKey::LocalMachine, kNtCurrentVersion, "CurrentBuildNumber",
+                         std::to_string(v.build));
     registry.writeString(RootKey::LocalMachine, kNtCurrentVersion, "ProductName", productName(v));
     registry.writeString(RootKey::LocalMachine, kNtCurrentVersion, "RegisteredOwner", root.userName());
     registry.writeString(RootKey::LocalMachine, kNtCurrentVersion, "SystemRoot", root.windowsDir());
@@ -71,7 +72,8 @@ std::unique_ptr<System> System::openOrCreate(const std::filesystem::path& hostDi
 
 std::filesystem::path System::defaultRootDir() {
   if (const char* root = std::getenv("APKIT_ROOT"); root && *root) return root;
-  if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) return std::filesystem::path(data) / "apkit/root";
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data)
+    return std::filesystem::path(data) / "apkit/root";
   const char* home = std::getenv("HOME");
   return std::filesystem::path(home && *home ? home : "/tmp") / ".local/share/apkit/root";
 }

@@ -19,7 +19,8 @@ class System {
   // Opens an existing root (ours or a Wine prefix). Throws SystemRootError.
   static std::unique_ptr<System> open(const std::filesystem::path& hostDir);
   // Opens the root in hostDir, creating it from the template when it has no drive C: yet.
-  static std::unique_ptr<System> openOrCreate(const std::filesystem::path& hostDir, const RootTemplate& tpl = {});
+  static std::unique_ptr<System> openOrCreate(const std::filesystem::path& hostDir,
+                                              const RootTemplate& tpl = {});
 
   // The per-user default root: $APKIT_ROOT, else $XDG_DATA_HOME/apkit/root, else
   // ~/.local/share/apkit/root.

@@ -7,17 +7,23 @@
 
 namespace platform::ui {
 
-std::unique_ptr<MediaDevice> Backend::createMediaDevice() { return nullptr; }
+std::unique_ptr<MediaDevice> Backend::createMediaDevice() {
+  return nullptr;
+}
 
 Size Backend::frameExtra(const Form& f) const {
   // The frame of the classic window look: a 3-pixel border and an 18-pixel caption bar plus its
   // 1-pixel line; no frame without a border.
   switch (f.borderStyle()) {
-    case BorderStyle::None: return {0, 0};
-    case BorderStyle::ToolWindow: return {6, 6 + 16};
-    case BorderStyle::Sizeable: return {8, 8 + 19};
+    case BorderStyle::None:
+      return {0, 0};
+    case BorderStyle::ToolWindow:
+      return {6, 6 + 16};
+    case BorderStyle::Sizeable:
+      return {8, 8 + 19};
     case BorderStyle::Single:
-    case BorderStyle::Dialog: break;
+    case BorderStyle::Dialog:
+      break;
   }
   return {6, 6 + 19};
 }
@@ -42,7 +48,9 @@ Size Backend::textExtent(const Font& font, const std::string& text) const {
   return {longest * avg, lines * line};
 }
 
-Application::Application(Backend& backend, Clock& clock) : backend_(backend), clock_(clock) { backend_.attach(*this); }
+Application::Application(Backend& backend, Clock& clock) : backend_(backend), clock_(clock) {
+  backend_.attach(*this);
+}
 
 Application::~Application() {
   // Forms still alive belong to their owners; they must not call back into a dead application.
@@ -65,7 +73,9 @@ void Application::terminate() {
   backend_.wake();
 }
 
-void Application::processMessages() { backend_.processMessages(); }
+void Application::processMessages() {
+  backend_.processMessages();
+}
 
 void Application::post(std::function<void()> fn) {
   posted_.push_back(std::move(fn));
@@ -84,8 +94,8 @@ bool Application::dispatchPosted() {
   return true;
 }
 
-MessageResult Application::messageBox(const std::string& text, const std::string& caption, MessageButtons buttons,
-                                      MessageIcon icon) {
+MessageResult Application::messageBox(const std::string& text, const std::string& caption,
+                                      MessageButtons buttons, MessageIcon icon) {
   Form* before = active_;
   MessageResult r = backend_.messageBox(text, caption, buttons, icon);
   if (before && before->visible() && active_ == before) backend_.formActivated(*before);
@@ -102,7 +112,9 @@ void Application::setForeground(Form& f) {
   activate(&f);
 }
 
-Control* Application::focusedControl() const { return active_ ? active_->focusedControl() : nullptr; }
+Control* Application::focusedControl() const {
+  return active_ ? active_->focusedControl() : nullptr;
+}
 
 void Application::activate(Form* f) {
   if (f == active_) return;
@@ -115,7 +127,9 @@ void Application::activate(Form* f) {
   }
 }
 
-void Application::formConstructed(Form& f) { forms_.push_back(&f); }
+void Application::formConstructed(Form& f) {
+  forms_.push_back(&f);
+}
 
 void Application::formDestroyed(Form& f) {
   forms_.erase(std::remove(forms_.begin(), forms_.end(), &f), forms_.end());
@@ -176,7 +190,8 @@ int Application::runModal(Form& f) {
   try {
     f.show();
     backend_.modalStarting(f);
-    backend_.runLoop([&] { return f.modalResult() != modal::none || !f.visible() || terminated_ || f.destroyed(); });
+    backend_.runLoop(
+        [&] { return f.modalResult() != modal::none || !f.visible() || terminated_ || f.destroyed(); });
     result = f.modalResult();
     if (result == modal::none) result = modal::cancel;
   } catch (...) {

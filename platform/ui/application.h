@@ -56,7 +56,8 @@ class Application final : public MessageBoxService, public MessagePump {
   bool dispatchPosted();
 
   MessageResult messageBox(const std::string& text, const std::string& caption,
-                           MessageButtons buttons = MessageButtons::Ok, MessageIcon icon = MessageIcon::None) override;
+                           MessageButtons buttons = MessageButtons::Ok,
+                           MessageIcon icon = MessageIcon::None) override;
   void beep() { backend_.beep(); }
 
   // Bitmaps, strings and help topics by number.

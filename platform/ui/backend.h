@@ -55,8 +55,8 @@ class Backend {
   virtual void startTimer(Form& f, int id, Millis interval) = 0;
   virtual void stopTimer(Form& f, int id) = 0;
 
-  virtual MessageResult messageBox(const std::string& text, const std::string& caption, MessageButtons buttons,
-                                   MessageIcon icon) = 0;
+  virtual MessageResult messageBox(const std::string& text, const std::string& caption,
+                                   MessageButtons buttons, MessageIcon icon) = 0;
   virtual void beep() = 0;
   virtual ScreenMetrics screen() const = 0;
   virtual void setCursor(Cursor c) = 0;

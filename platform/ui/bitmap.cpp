@@ -8,10 +8,13 @@
 namespace platform::ui {
 
 Bitmap::Bitmap(int width, int height, Color fill)
-    : width_(std::max(width, 0)), height_(std::max(height, 0)),
+    : width_(std::max(width, 0)),
+      height_(std::max(height, 0)),
       pixels_(static_cast<std::size_t>(width_) * height_, pack(fill)) {}
 
-Color Bitmap::pixel(int x, int y) const { return unpack(argb(x, y)); }
+Color Bitmap::pixel(int x, int y) const {
+  return unpack(argb(x, y));
+}
 
 void Bitmap::setPixel(int x, int y, Color c) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;

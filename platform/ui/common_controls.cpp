@@ -51,7 +51,8 @@ int IpAddress::address(std::array<int, 4>& out) const {
 std::string IpAddress::dotted() const {
   std::array<int, 4> v{};
   address(v);
-  return std::to_string(v[0]) + "." + std::to_string(v[1]) + "." + std::to_string(v[2]) + "." + std::to_string(v[3]);
+  return std::to_string(v[0]) + "." + std::to_string(v[1]) + "." + std::to_string(v[2]) + "." +
+         std::to_string(v[3]);
 }
 
 void IpAddress::setRange(int index, int lo, int hi) {
@@ -67,8 +68,10 @@ bool IpAddress::typeField(int index, const std::string& text) {
   std::string digits;
   bool asIs = true;
   for (char c : text) {
-    if (c >= '0' && c <= '9' && digits.size() < 3) digits += c;
-    else asIs = false;
+    if (c >= '0' && c <= '9' && digits.size() < 3)
+      digits += c;
+    else
+      asIs = false;
   }
   std::optional<int> value;
   if (!digits.empty()) {
@@ -97,8 +100,10 @@ void IpAddress::describe(std::ostream& out) const {
   out << ' ';
   for (std::size_t i = 0; i < 4; ++i) {
     if (i) out << '.';
-    if (fields_[i]) out << *fields_[i];
-    else out << '_';
+    if (fields_[i])
+      out << *fields_[i];
+    else
+      out << '_';
   }
   out << " ranges";
   for (const auto& [lo, hi] : ranges_) out << ' ' << lo << '-' << hi;
@@ -106,7 +111,8 @@ void IpAddress::describe(std::ostream& out) const {
 
 // ---- UpDown
 
-UpDown::UpDown(Container& parent, std::string name, Rect r) : Control(parent, ControlKind::UpDown, std::move(name), r) {}
+UpDown::UpDown(Container& parent, std::string name, Rect r)
+    : Control(parent, ControlKind::UpDown, std::move(name), r) {}
 
 void UpDown::setRange(int lo, int hi) {
   min_ = lo;
@@ -115,7 +121,9 @@ void UpDown::setRange(int lo, int hi) {
 }
 
 namespace {
-int clampRange(int v, int a, int b) { return std::clamp(v, std::min(a, b), std::max(a, b)); }
+int clampRange(int v, int a, int b) {
+  return std::clamp(v, std::min(a, b), std::max(a, b));
+}
 }  // namespace
 
 int UpDown::position() const {
@@ -150,8 +158,12 @@ bool UpDown::step(int delta) {
   return true;
 }
 
-bool UpDown::up() { return step(1); }
-bool UpDown::down() { return step(-1); }
+bool UpDown::up() {
+  return step(1);
+}
+bool UpDown::down() {
+  return step(-1);
+}
 
 void UpDown::describe(std::ostream& out) const {
   Control::describe(out);

@@ -11,24 +11,42 @@ namespace platform::ui {
 
 const char* kindName(ControlKind k) {
   switch (k) {
-    case ControlKind::Label: return "Label";
-    case ControlKind::Button: return "Button";
-    case ControlKind::Edit: return "Edit";
-    case ControlKind::Memo: return "Memo";
-    case ControlKind::CheckBox: return "CheckBox";
-    case ControlKind::RadioButton: return "RadioButton";
-    case ControlKind::Panel: return "Panel";
-    case ControlKind::GroupBox: return "GroupBox";
-    case ControlKind::Bevel: return "Bevel";
-    case ControlKind::Picture: return "Picture";
-    case ControlKind::ProgressBar: return "ProgressBar";
-    case ControlKind::ListBox: return "ListBox";
-    case ControlKind::ComboBox: return "ComboBox";
-    case ControlKind::ListView: return "ListView";
-    case ControlKind::IpAddress: return "IpAddress";
-    case ControlKind::UpDown: return "UpDown";
-    case ControlKind::DirectoryList: return "DirectoryList";
-    case ControlKind::DriveList: return "DriveList";
+    case ControlKind::Label:
+      return "Label";
+    case ControlKind::Button:
+      return "Button";
+    case ControlKind::Edit:
+      return "Edit";
+    case ControlKind::Memo:
+      return "Memo";
+    case ControlKind::CheckBox:
+      return "CheckBox";
+    case ControlKind::RadioButton:
+      return "RadioButton";
+    case ControlKind::Panel:
+      return "Panel";
+    case ControlKind::GroupBox:
+      return "GroupBox";
+    case ControlKind::Bevel:
+      return "Bevel";
+    case ControlKind::Picture:
+      return "Picture";
+    case ControlKind::ProgressBar:
+      return "ProgressBar";
+    case ControlKind::ListBox:
+      return "ListBox";
+    case ControlKind::ComboBox:
+      return "ComboBox";
+    case ControlKind::ListView:
+      return "ListView";
+    case ControlKind::IpAddress:
+      return "IpAddress";
+    case ControlKind::UpDown:
+      return "UpDown";
+    case ControlKind::DirectoryList:
+      return "DirectoryList";
+    case ControlKind::DriveList:
+      return "DriveList";
   }
   return "?";
 }
@@ -38,18 +56,30 @@ std::string keyName(Key k) {
   if (v >= static_cast<unsigned>(Key::F1) && v <= static_cast<unsigned>(Key::F12))
     return "F" + std::to_string(v - static_cast<unsigned>(Key::F1) + 1);
   switch (k) {
-    case Key::None: return "None";
-    case Key::Back: return "Back";
-    case Key::Tab: return "Tab";
-    case Key::Return: return "Return";
-    case Key::Escape: return "Escape";
-    case Key::Space: return "Space";
-    case Key::Up: return "Up";
-    case Key::Down: return "Down";
-    case Key::Left: return "Left";
-    case Key::Right: return "Right";
-    case Key::Delete: return "Delete";
-    default: break;
+    case Key::None:
+      return "None";
+    case Key::Back:
+      return "Back";
+    case Key::Tab:
+      return "Tab";
+    case Key::Return:
+      return "Return";
+    case Key::Escape:
+      return "Escape";
+    case Key::Space:
+      return "Space";
+    case Key::Up:
+      return "Up";
+    case Key::Down:
+      return "Down";
+    case Key::Left:
+      return "Left";
+    case Key::Right:
+      return "Right";
+    case Key::Delete:
+      return "Delete";
+    default:
+      break;
   }
   if ((v >= '0' && v <= '9') || (v >= 'A' && v <= 'Z')) return std::string(1, static_cast<char>(v));
   char buf[16];
@@ -65,16 +95,22 @@ std::string quoted(const std::string& s) {
   std::string out = "\"";
   for (char ch : s) {
     auto c = static_cast<unsigned char>(ch);
-    if (c == '\r') out += "\\r";
-    else if (c == '\n') out += "\\n";
-    else if (c == '\t') out += "\\t";
-    else if (c == '"') out += "\\\"";
-    else if (c == '\\') out += "\\\\";
+    if (c == '\r')
+      out += "\\r";
+    else if (c == '\n')
+      out += "\\n";
+    else if (c == '\t')
+      out += "\\t";
+    else if (c == '"')
+      out += "\\\"";
+    else if (c == '\\')
+      out += "\\\\";
     else if (c < 0x20) {
       char buf[8];
       std::snprintf(buf, sizeof buf, "\\x%02X", c);
       out += buf;
-    } else out += ch;
+    } else
+      out += ch;
   }
   return out + "\"";
 }
@@ -85,7 +121,9 @@ Container::~Container() {
   for (Control* c : children_) c->parent_ = nullptr;
 }
 
-void Container::adopt(Control* c) { children_.push_back(c); }
+void Container::adopt(Control* c) {
+  children_.push_back(c);
+}
 
 void Container::release(Control* c) {
   children_.erase(std::remove(children_.begin(), children_.end(), c), children_.end());
@@ -127,7 +165,9 @@ void Control::setVisible(bool v) {
   changed();
 }
 
-bool Control::showing() const { return visible_ && parent_->containerShowing(); }
+bool Control::showing() const {
+  return visible_ && parent_->containerShowing();
+}
 
 void Control::setEnabled(bool e) {
   if (e == enabled_) return;
@@ -135,7 +175,9 @@ void Control::setEnabled(bool e) {
   changed();
 }
 
-bool Control::effectivelyEnabled() const { return enabled_ && parent_->containerEnabled(); }
+bool Control::effectivelyEnabled() const {
+  return enabled_ && parent_->containerEnabled();
+}
 
 void Control::setFont(const Font& f) {
   if (f == font_) return;
@@ -143,7 +185,9 @@ void Control::setFont(const Font& f) {
   changed();
 }
 
-Color Control::color() const { return ownColor_ ? color_ : parent_->containerColor(); }
+Color Control::color() const {
+  return ownColor_ ? color_ : parent_->containerColor();
+}
 
 void Control::setColor(Color c) {
   if (ownColor_ && c == color_) return;
@@ -158,9 +202,13 @@ void Control::setHint(const std::string& h) {
   changed();
 }
 
-bool Control::focused() const { return form().focusedControl() == this; }
+bool Control::focused() const {
+  return form().focusedControl() == this;
+}
 
-void Control::setFocus() { form().setFocusedControl(this); }
+void Control::setFocus() {
+  form().setFocusedControl(this);
+}
 
 bool Control::click() {
   if (!acceptsInput()) return false;
@@ -174,7 +222,9 @@ bool Control::doubleClick() {
   return true;
 }
 
-bool Control::pressKey(Key k, ShiftState s) { return form().handleKey(this, k, s); }
+bool Control::pressKey(Key k, ShiftState s) {
+  return form().handleKey(this, k, s);
+}
 
 void Control::describe(std::ostream& out) const {
   out << kindName(kind_) << ' ' << name_;
@@ -194,11 +244,21 @@ void Control::changed() {
 void Control::fire(Notify n) {
   NotifyEvent* h = nullptr;
   switch (n) {
-    case Notify::Click: h = &onClick; break;
-    case Notify::DoubleClick: h = &onDoubleClick; break;
-    case Notify::Change: h = &onChange; break;
-    case Notify::SetFocus: h = &onEnter; break;
-    case Notify::KillFocus: h = &onExit; break;
+    case Notify::Click:
+      h = &onClick;
+      break;
+    case Notify::DoubleClick:
+      h = &onDoubleClick;
+      break;
+    case Notify::Change:
+      h = &onChange;
+      break;
+    case Notify::SetFocus:
+      h = &onEnter;
+      break;
+    case Notify::KillFocus:
+      h = &onExit;
+      break;
   }
   // A copy, so that a handler may replace itself.
   if (h && *h) {

@@ -17,8 +17,24 @@ class Control;
 class Form;
 
 enum class ControlKind {
-  Label, Button, Edit, Memo, CheckBox, RadioButton, Panel, GroupBox, Bevel, Picture, ProgressBar,
-  ListBox, ComboBox, ListView, IpAddress, UpDown, DirectoryList, DriveList,
+  Label,
+  Button,
+  Edit,
+  Memo,
+  CheckBox,
+  RadioButton,
+  Panel,
+  GroupBox,
+  Bevel,
+  Picture,
+  ProgressBar,
+  ListBox,
+  ComboBox,
+  ListView,
+  IpAddress,
+  UpDown,
+  DirectoryList,
+  DriveList,
 };
 const char* kindName(ControlKind k);
 

@@ -27,9 +27,12 @@ std::vector<std::string> splitLines(const std::string& t) {
 
 const char* bevelName(BevelKind b) {
   switch (b) {
-    case BevelKind::None: return "none";
-    case BevelKind::Raised: return "raised";
-    case BevelKind::Lowered: return "lowered";
+    case BevelKind::None:
+      return "none";
+    case BevelKind::Raised:
+      return "raised";
+    case BevelKind::Lowered:
+      return "lowered";
   }
   return "?";
 }
@@ -74,13 +77,17 @@ void Label::setFontAndFit(const Font& f) {
   fit();
 }
 
-std::vector<std::string> Label::lines() const { return splitLines(text()); }
+std::vector<std::string> Label::lines() const {
+  return splitLines(text());
+}
 
 void Label::fit() {
   if (!autoSize_) return;
   Size s = form().app().backend().textExtent(font(), text().empty() ? std::string(" ") : text());
-  if (wordWrap_) setHeight(s.height);  // a wrapped label keeps its width
-  else setBounds({left(), top(), s.width, s.height});
+  if (wordWrap_)
+    setHeight(s.height);  // a wrapped label keeps its width
+  else
+    setBounds({left(), top(), s.width, s.height});
 }
 
 void Label::describe(std::ostream& out) const {
@@ -231,13 +238,15 @@ void Edit::describe(std::ostream& out) const {
 
 // ---- Memo
 
-Memo::Memo(Container& parent, std::string name, Rect r) : Control(parent, ControlKind::Memo, std::move(name), r) {
+Memo::Memo(Container& parent, std::string name, Rect r)
+    : Control(parent, ControlKind::Memo, std::move(name), r) {
   setTabStop(true);
   setColor(colors::window);
 }
 
 void Memo::setText(const std::string& t) {
-  if (t.empty()) lines_.clear();
+  if (t.empty())
+    lines_.clear();
   else {
     lines_ = splitLines(t);
     // A final line break ends the last line; it does not start a new one.
@@ -436,7 +445,8 @@ void Bevel::describe(std::ostream& out) const {
 
 // ---- Picture
 
-Picture::Picture(Container& parent, std::string name, Rect r) : Control(parent, ControlKind::Picture, std::move(name), r) {}
+Picture::Picture(Container& parent, std::string name, Rect r)
+    : Control(parent, ControlKind::Picture, std::move(name), r) {}
 
 void Picture::setBitmap(Bitmap b) {
   bitmap_ = std::move(b);
@@ -461,14 +471,18 @@ void Picture::setStretch(bool s) {
 Rect Picture::pictureRect() const {
   if (!bitmap_) return {0, 0, 0, 0};
   if (stretch_) return {0, 0, width(), height()};
-  if (center_) return {(width() - bitmap_->width()) / 2, (height() - bitmap_->height()) / 2, bitmap_->width(), bitmap_->height()};
+  if (center_)
+    return {(width() - bitmap_->width()) / 2, (height() - bitmap_->height()) / 2, bitmap_->width(),
+            bitmap_->height()};
   return {0, 0, bitmap_->width(), bitmap_->height()};
 }
 
 void Picture::describe(std::ostream& out) const {
   Control::describe(out);
-  if (bitmap_) out << " bitmap=" << bitmap_->width() << 'x' << bitmap_->height();
-  else out << " empty";
+  if (bitmap_)
+    out << " bitmap=" << bitmap_->width() << 'x' << bitmap_->height();
+  else
+    out << " empty";
   if (center_) out << " centred";
   if (stretch_) out << " stretched";
 }

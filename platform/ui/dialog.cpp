@@ -15,7 +15,8 @@ int mulDiv(int a, int b, int c) {
   if (c == 0) return -1;
   long long p = static_cast<long long>(a) * b;
   long long half = std::llabs(c) / 2;
-  long long q = (p >= 0) == (c > 0) ? (std::llabs(p) + half) / std::llabs(c) : -((std::llabs(p) + half) / std::llabs(c));
+  long long q = (p >= 0) == (c > 0) ? (std::llabs(p) + half) / std::llabs(c)
+                                    : -((std::llabs(p) + half) / std::llabs(c));
   return static_cast<int>(q);
 }
 
@@ -23,10 +24,14 @@ BaseUnits baseUnitsFor(const std::string& fontName, int pointSize) {
   // Average width of the 52 letters and the cell height of the font at 96 dpi.
   if (equalsIgnoreCase(fontName, "MS Sans Serif") || equalsIgnoreCase(fontName, "MS Shell Dlg")) {
     switch (pointSize) {
-      case 8: return {6, 13};
-      case 10: return {7, 16};
-      case 12: return {9, 20};
-      default: break;
+      case 8:
+        return {6, 13};
+      case 10:
+        return {7, 16};
+      case 12:
+        return {9, 20};
+      default:
+        break;
     }
   }
   int h = (pointSize * 96 + 36) / 72 + 2;
@@ -50,8 +55,10 @@ bool DataExchange::fail(Control& c, const std::string& message) {
 void DataExchange::text(int id, std::string& value) {
   if (failed_) return;
   Control& c = dialog_.item(id);
-  if (saving_) value = c.text();
-  else c.setText(value);
+  if (saving_)
+    value = c.text();
+  else
+    c.setText(value);
 }
 
 void DataExchange::number(int id, int& value) {
@@ -80,11 +87,15 @@ void DataExchange::check(int id, bool& value) {
   if (failed_) return;
   Control& c = dialog_.item(id);
   if (auto* cb = dynamic_cast<CheckBox*>(&c)) {
-    if (saving_) value = cb->checked();
-    else cb->setChecked(value);
+    if (saving_)
+      value = cb->checked();
+    else
+      cb->setChecked(value);
   } else if (auto* rb = dynamic_cast<RadioButton*>(&c)) {
-    if (saving_) value = rb->checked();
-    else rb->setChecked(value);
+    if (saving_)
+      value = rb->checked();
+    else
+      rb->setChecked(value);
   } else {
     throw std::out_of_range("dialog item " + std::to_string(id) + " is not a check box");
   }
@@ -114,11 +125,15 @@ void DataExchange::listIndex(int id, int& index) {
   if (failed_) return;
   Control& c = dialog_.item(id);
   if (auto* cb = dynamic_cast<ComboBox*>(&c)) {
-    if (saving_) index = cb->itemIndex();
-    else cb->setItemIndex(index);
+    if (saving_)
+      index = cb->itemIndex();
+    else
+      cb->setItemIndex(index);
   } else if (auto* lb = dynamic_cast<ListBox*>(&c)) {
-    if (saving_) index = lb->itemIndex();
-    else lb->setItemIndex(index);
+    if (saving_)
+      index = lb->itemIndex();
+    else
+      lb->setItemIndex(index);
   } else {
     throw std::out_of_range("dialog item " + std::to_string(id) + " is not a list");
   }
@@ -133,7 +148,9 @@ void DataExchange::maxChars(int id, std::size_t n) {
 
 Dialog::Dialog(Application& app, const DialogTemplate& t, Form* parent, std::string name)
     : Form(app, name.empty() ? "dialog" + std::to_string(t.resourceId) : std::move(name)),
-      template_(t), parent_(parent), base_(baseUnitsFor(t.fontName, t.fontSize)) {
+      template_(t),
+      parent_(parent),
+      base_(baseUnitsFor(t.fontName, t.fontSize)) {
   Font f;
   f.name = t.fontName;
   f.pointSize = t.fontSize;
@@ -161,8 +178,10 @@ Dialog::Dialog(Application& app, const DialogTemplate& t, Form* parent, std::str
       this->app().beep();
       return;
     }
-    if (cancel) notify(*cancel, Notify::Click);
-    else onCancel();
+    if (cancel)
+      notify(*cancel, Notify::Click);
+    else
+      onCancel();
   };
 }
 
@@ -209,15 +228,21 @@ void Dialog::build() {
         c = std::move(m);
         break;
       }
-      case ItemKind::CheckBox: c = std::make_unique<CheckBox>(*this, name, r, it.text); break;
+      case ItemKind::CheckBox:
+        c = std::make_unique<CheckBox>(*this, name, r, it.text);
+        break;
       case ItemKind::Radio: {
         auto rb = std::make_unique<RadioButton>(*this, name, r, it.text, group);
         rb->setAutoExclusive(it.flags & style::autoRadio);
         c = std::move(rb);
         break;
       }
-      case ItemKind::GroupBox: c = std::make_unique<GroupBox>(*this, name, r, it.text); break;
-      case ItemKind::ComboList: c = std::make_unique<ComboBox>(*this, name, r); break;
+      case ItemKind::GroupBox:
+        c = std::make_unique<GroupBox>(*this, name, r, it.text);
+        break;
+      case ItemKind::ComboList:
+        c = std::make_unique<ComboBox>(*this, name, r);
+        break;
       case ItemKind::ListBox: {
         auto lb = std::make_unique<ListBox>(*this, name, r);
         lb->setSorted(it.flags & style::sorted);
@@ -231,10 +256,18 @@ void Dialog::build() {
         c = std::move(lv);
         break;
       }
-      case ItemKind::IpAddress: c = std::make_unique<IpAddress>(*this, name, r); break;
-      case ItemKind::Spin: c = std::make_unique<UpDown>(*this, name, r); break;
-      case ItemKind::Picture: c = std::make_unique<Picture>(*this, name, r); break;
-      case ItemKind::Progress: c = std::make_unique<ProgressBar>(*this, name, r); break;
+      case ItemKind::IpAddress:
+        c = std::make_unique<IpAddress>(*this, name, r);
+        break;
+      case ItemKind::Spin:
+        c = std::make_unique<UpDown>(*this, name, r);
+        break;
+      case ItemKind::Picture:
+        c = std::make_unique<Picture>(*this, name, r);
+        break;
+      case ItemKind::Progress:
+        c = std::make_unique<ProgressBar>(*this, name, r);
+        break;
     }
     c->setId(it.id);
     if (it.flags & style::hidden) c->setVisible(false);
@@ -257,7 +290,9 @@ int Dialog::doModal() {
   return showModal();
 }
 
-void Dialog::endDialog(int result) { setModalResult(result); }
+void Dialog::endDialog(int result) {
+  setModalResult(result);
+}
 
 bool Dialog::updateData(bool save) {
   DataExchange dx(*this, save);
@@ -274,7 +309,9 @@ void Dialog::onOK() {
   if (updateData(true)) endDialog(modal::ok);
 }
 
-void Dialog::onCancel() { endDialog(modal::cancel); }
+void Dialog::onCancel() {
+  endDialog(modal::cancel);
+}
 
 std::string Dialog::tooltipText(int id) const {
   for (const auto& c : owned_)
@@ -288,8 +325,9 @@ void Dialog::notify(Control& sender, Notify what) {
     auto fn = it->second;
     fn(what);
   }
-  if (what == Notify::Click && (sender.kind() == ControlKind::Button || sender.kind() == ControlKind::CheckBox ||
-                                sender.kind() == ControlKind::RadioButton)) {
+  if (what == Notify::Click &&
+      (sender.kind() == ControlKind::Button || sender.kind() == ControlKind::CheckBox ||
+       sender.kind() == ControlKind::RadioButton)) {
     if (auto it = commands_.find(id); it != commands_.end()) {
       auto fn = it->second;
       fn();

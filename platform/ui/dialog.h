@@ -22,25 +22,39 @@
 namespace platform::ui {
 
 enum class ItemKind {
-  Static, Button, DefButton, BitmapButton, Edit, CheckBox, Radio, GroupBox, ComboList, ListBox, ListView,
-  IpAddress, Spin, Picture, Progress, Memo,
+  Static,
+  Button,
+  DefButton,
+  BitmapButton,
+  Edit,
+  CheckBox,
+  Radio,
+  GroupBox,
+  ComboList,
+  ListBox,
+  ListView,
+  IpAddress,
+  Spin,
+  Picture,
+  Progress,
+  Memo,
 };
 
 namespace style {
-inline constexpr unsigned group = 1u << 0;        // starts a group of radio buttons
+inline constexpr unsigned group = 1u << 0;  // starts a group of radio buttons
 inline constexpr unsigned hidden = 1u << 1;
 inline constexpr unsigned disabled = 1u << 2;
 inline constexpr unsigned readOnly = 1u << 3;
 inline constexpr unsigned password = 1u << 4;
-inline constexpr unsigned number = 1u << 5;       // digits only
+inline constexpr unsigned number = 1u << 5;  // digits only
 inline constexpr unsigned sorted = 1u << 6;
 inline constexpr unsigned autoHScroll = 1u << 7;
-inline constexpr unsigned fullRow = 1u << 8;      // list view: full-row selection
-inline constexpr unsigned multiSel = 1u << 9;     // list view / list box: multiple selection
-inline constexpr unsigned centre = 1u << 10;      // static: centred text
-inline constexpr unsigned right = 1u << 11;       // static: right-aligned text
-inline constexpr unsigned autoRadio = 1u << 12;   // radio buttons that check themselves
-inline constexpr unsigned noWrap = 1u << 13;      // static: one line
+inline constexpr unsigned fullRow = 1u << 8;     // list view: full-row selection
+inline constexpr unsigned multiSel = 1u << 9;    // list view / list box: multiple selection
+inline constexpr unsigned centre = 1u << 10;     // static: centred text
+inline constexpr unsigned right = 1u << 11;      // static: right-aligned text
+inline constexpr unsigned autoRadio = 1u << 12;  // radio buttons that check themselves
+inline constexpr unsigned noWrap = 1u << 13;     // static: one line
 }  // namespace style
 
 // A rectangle in dialog units.
@@ -66,7 +80,7 @@ struct DialogTemplate {
   std::vector<DialogItem> items;
   std::string fontName = "MS Sans Serif";
   int fontSize = 8;
-  bool popup = false;   // a popup without caption and border
+  bool popup = false;  // a popup without caption and border
 };
 
 // Dialog base units: the average character width and height of the dialog's font. MS Sans Serif

@@ -26,11 +26,16 @@ void dumpChildren(const Container& c, std::ostringstream& out, int depth) {
 
 const char* borderName(BorderStyle b) {
   switch (b) {
-    case BorderStyle::None: return "none";
-    case BorderStyle::Single: return "single";
-    case BorderStyle::Dialog: return "dialog";
-    case BorderStyle::Sizeable: return "sizeable";
-    case BorderStyle::ToolWindow: return "toolwindow";
+    case BorderStyle::None:
+      return "none";
+    case BorderStyle::Single:
+      return "single";
+    case BorderStyle::Dialog:
+      return "dialog";
+    case BorderStyle::Sizeable:
+      return "sizeable";
+    case BorderStyle::ToolWindow:
+      return "toolwindow";
   }
   return "?";
 }
@@ -38,10 +43,12 @@ const char* borderName(BorderStyle b) {
 
 std::string dumpForm(const Form& f) {
   std::ostringstream out;
-  out << "Form " << f.name() << ' ' << quoted(f.caption()) << " client " << f.clientWidth() << 'x' << f.clientHeight()
-      << " at " << f.left() << ',' << f.top() << " border=" << borderName(f.borderStyle());
+  out << "Form " << f.name() << ' ' << quoted(f.caption()) << " client " << f.clientWidth() << 'x'
+      << f.clientHeight() << " at " << f.left() << ',' << f.top()
+      << " border=" << borderName(f.borderStyle());
   const BorderIcons& icons = f.borderIcons();
-  if (!icons.any()) out << " icons=none";
+  if (!icons.any())
+    out << " icons=none";
   else {
     out << " icons=";
     if (icons.systemMenu) out << 's';
@@ -68,36 +75,54 @@ std::string dumpVisibleForms(const Application& app) {
 
 const char* iconName(int icon) {
   switch (static_cast<MessageIcon>(icon)) {
-    case MessageIcon::None: return "none";
-    case MessageIcon::Error: return "error";
-    case MessageIcon::Question: return "question";
-    case MessageIcon::Warning: return "warning";
-    case MessageIcon::Information: return "information";
+    case MessageIcon::None:
+      return "none";
+    case MessageIcon::Error:
+      return "error";
+    case MessageIcon::Question:
+      return "question";
+    case MessageIcon::Warning:
+      return "warning";
+    case MessageIcon::Information:
+      return "information";
   }
   return "?";
 }
 
 const char* buttonsName(int buttons) {
   switch (static_cast<MessageButtons>(buttons)) {
-    case MessageButtons::Ok: return "ok";
-    case MessageButtons::OkCancel: return "ok-cancel";
-    case MessageButtons::AbortRetryIgnore: return "abort-retry-ignore";
-    case MessageButtons::YesNoCancel: return "yes-no-cancel";
-    case MessageButtons::YesNo: return "yes-no";
-    case MessageButtons::RetryCancel: return "retry-cancel";
+    case MessageButtons::Ok:
+      return "ok";
+    case MessageButtons::OkCancel:
+      return "ok-cancel";
+    case MessageButtons::AbortRetryIgnore:
+      return "abort-retry-ignore";
+    case MessageButtons::YesNoCancel:
+      return "yes-no-cancel";
+    case MessageButtons::YesNo:
+      return "yes-no";
+    case MessageButtons::RetryCancel:
+      return "retry-cancel";
   }
   return "?";
 }
 
 const char* resultName(int result) {
   switch (static_cast<MessageResult>(result)) {
-    case MessageResult::Ok: return "ok";
-    case MessageResult::Cancel: return "cancel";
-    case MessageResult::Abort: return "abort";
-    case MessageResult::Retry: return "retry";
-    case MessageResult::Ignore: return "ignore";
-    case MessageResult::Yes: return "yes";
-    case MessageResult::No: return "no";
+    case MessageResult::Ok:
+      return "ok";
+    case MessageResult::Cancel:
+      return "cancel";
+    case MessageResult::Abort:
+      return "abort";
+    case MessageResult::Retry:
+      return "retry";
+    case MessageResult::Ignore:
+      return "ignore";
+    case MessageResult::Yes:
+      return "yes";
+    case MessageResult::No:
+      return "no";
   }
   return "?";
 }

@@ -61,7 +61,8 @@ void DirectoryList::refresh() {
   depth_ = static_cast<int>(items_.size());
   if (source_) {
     auto subs = source_->subfolders(directory_);
-    std::sort(subs.begin(), subs.end(), [](const std::string& a, const std::string& b) { return compareIgnoreCase(a, b) < 0; });
+    std::sort(subs.begin(), subs.end(),
+              [](const std::string& a, const std::string& b) { return compareIgnoreCase(a, b) < 0; });
     items_.insert(items_.end(), subs.begin(), subs.end());
   }
   changed();
@@ -95,7 +96,8 @@ void DirectoryList::describe(std::ostream& out) const {
   out << " dir=" << quoted(directory_);
   for (std::size_t i = 0; i < items_.size(); ++i)
     out << "\n    " << (static_cast<int>(i) == currentIndex() ? "> " : "  ")
-        << std::string(static_cast<std::size_t>(std::min<int>(static_cast<int>(i), depth_)), ' ') << quoted(items_[i]);
+        << std::string(static_cast<std::size_t>(std::min<int>(static_cast<int>(i), depth_)), ' ')
+        << quoted(items_[i]);
 }
 
 DriveList::DriveList(Container& parent, std::string name, Rect r)

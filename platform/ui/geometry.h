@@ -61,8 +61,8 @@ inline constexpr Color grayText = Color::rgb(128, 128, 128);
 
 struct Font {
   std::string name = "MS Sans Serif";
-  int pointSize = 8;      // used when pixelHeight is 0
-  int pixelHeight = 0;    // character height in pixels; wins over pointSize when set
+  int pointSize = 8;    // used when pixelHeight is 0
+  int pixelHeight = 0;  // character height in pixels; wins over pointSize when set
   bool bold = false;
   bool italic = false;
   Color color = colors::windowText;
@@ -93,9 +93,19 @@ enum class Key : std::uint16_t {
   Right = 0x27,
   Down = 0x28,
   Delete = 0x2E,
-  F1 = 0x70, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+  F1 = 0x70,
+  F2,
+  F3,
+  F4,
+  F5,
+  F6,
+  F7,
+  F8,
+  F9,
+  F10,
+  F11,
+  F12,
 };
-
 
 struct ShiftState {
   bool shift = false;

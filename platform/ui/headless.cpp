@@ -11,13 +11,13 @@ namespace platform::ui {
 
 std::string describeBox(const std::string& text, const std::string& caption, MessageButtons buttons,
                         MessageIcon icon) {
-  return "message box caption " + quoted(caption) + ", icon " + iconName(static_cast<int>(icon)) + ", buttons " +
-         buttonsName(static_cast<int>(buttons)) + ": " + quoted(text);
+  return "message box caption " + quoted(caption) + ", icon " + iconName(static_cast<int>(icon)) +
+         ", buttons " + buttonsName(static_cast<int>(buttons)) + ": " + quoted(text);
 }
 
 namespace {
-bool matches(const MessageExpectation& e, const std::string& text, const std::string& caption, MessageButtons buttons,
-             MessageIcon icon) {
+bool matches(const MessageExpectation& e, const std::string& text, const std::string& caption,
+             MessageButtons buttons, MessageIcon icon) {
   if (e.exactText ? text != e.text : text.find(e.text) == std::string::npos) return false;
   if (e.caption && *e.caption != caption) return false;
   if (e.icon && *e.icon != icon) return false;
@@ -37,11 +37,15 @@ std::string describe(const MessageExpectation& e) {
 MessageResult firstButton(MessageButtons b) {
   switch (b) {
     case MessageButtons::Ok:
-    case MessageButtons::OkCancel: return MessageResult::Ok;
-    case MessageButtons::AbortRetryIgnore: return MessageResult::Abort;
+    case MessageButtons::OkCancel:
+      return MessageResult::Ok;
+    case MessageButtons::AbortRetryIgnore:
+      return MessageResult::Abort;
     case MessageButtons::YesNoCancel:
-    case MessageButtons::YesNo: return MessageResult::Yes;
-    case MessageButtons::RetryCancel: return MessageResult::Retry;
+    case MessageButtons::YesNo:
+      return MessageResult::Yes;
+    case MessageButtons::RetryCancel:
+      return MessageResult::Retry;
   }
   return MessageResult::Ok;
 }
@@ -89,7 +93,8 @@ Responder& Responder::answerFileDialog(std::optional<std::string> path) {
 
 std::optional<std::string> Responder::answerFile(const FileOpenRequest& request) {
   fileDialogs_.push_back(request);
-  if (fileAnswers_.empty()) throw UnexpectedDialog("unexpected file-open dialog, filter " + quoted(request.filter));
+  if (fileAnswers_.empty())
+    throw UnexpectedDialog("unexpected file-open dialog, filter " + quoted(request.filter));
   auto fn = std::move(fileAnswers_.front());
   fileAnswers_.erase(fileAnswers_.begin());
   return fn(request);
@@ -146,9 +151,12 @@ std::function<void(Form&)> Responder::modalScript(const Form& f) {
   return {};
 }
 
-HeadlessBackend::HeadlessBackend(Clock& clock) : clock_(clock), virtual_(dynamic_cast<VirtualClock*>(&clock)) {}
+HeadlessBackend::HeadlessBackend(Clock& clock)
+    : clock_(clock), virtual_(dynamic_cast<VirtualClock*>(&clock)) {}
 
-void HeadlessBackend::formShown(Form& f) { repaint(f); }
+void HeadlessBackend::formShown(Form& f) {
+  repaint(f);
+}
 
 void HeadlessBackend::formDestroyed(Form& f) {
   for (auto it = timers_.begin(); it != timers_.end();)
@@ -174,7 +182,9 @@ void HeadlessBackend::startTimer(Form& f, int id, Millis interval) {
   timers_[{&f, id}] = Timer{interval, clock_.now() + interval, ++seq_};
 }
 
-void HeadlessBackend::stopTimer(Form& f, int id) { timers_.erase({&f, id}); }
+void HeadlessBackend::stopTimer(Form& f, int id) {
+  timers_.erase({&f, id});
+}
 
 std::optional<Millis> HeadlessBackend::timerDue(const Form& f, int id) const {
   auto it = timers_.find({&f, id});
@@ -227,8 +237,10 @@ void HeadlessBackend::moveTimeTo(Millis t) {
     if (virtual_) virtual_->advanceTo(clock_.now());  // fires clock events due now
     return;
   }
-  if (virtual_) virtual_->advanceTo(t);
-  else clock_.sleepFor(t - clock_.now());
+  if (virtual_)
+    virtual_->advanceTo(t);
+  else
+    clock_.sleepFor(t - clock_.now());
 }
 
 void HeadlessBackend::runLoop(const std::function<bool()>& done) {
@@ -238,8 +250,10 @@ void HeadlessBackend::runLoop(const std::function<bool()>& done) {
     if (done()) break;
     auto next = nextWake();
     if (!next) {
-      throw LoopStalled("the message loop can never end: nothing is queued, no timer runs and nothing is "
-                        "scheduled\n" + dumpVisibleForms(*app_));
+      throw LoopStalled(
+          "the message loop can never end: nothing is queued, no timer runs and nothing is "
+          "scheduled\n" +
+          dumpVisibleForms(*app_));
     }
     if (*next - start > loopLimit_) {
       throw LoopStalled("the message loop ran for more than " + std::to_string(loopLimit_) +
@@ -272,8 +286,8 @@ void HeadlessBackend::advance(Millis ms) {
   }
 }
 
-MessageResult HeadlessBackend::messageBox(const std::string& text, const std::string& caption, MessageButtons buttons,
-                                          MessageIcon icon) {
+MessageResult HeadlessBackend::messageBox(const std::string& text, const std::string& caption,
+                                          MessageButtons buttons, MessageIcon icon) {
   std::vector<std::string> visible;
   if (app_)
     for (const Form* f : app_->forms())
@@ -283,7 +297,8 @@ MessageResult HeadlessBackend::messageBox(const std::string& text, const std::st
     r = responder_.answer(text, caption, buttons, icon);
   } catch (const UnexpectedDialog& e) {
     // Say where the program stood when the box came.
-    throw UnexpectedDialog(std::string(e.what()) + "\non screen:\n" + (app_ ? dumpVisibleForms(*app_) : std::string()));
+    throw UnexpectedDialog(std::string(e.what()) + "\non screen:\n" +
+                           (app_ ? dumpVisibleForms(*app_) : std::string()));
   }
   responder_.noteVisibleForms(std::move(visible));
   return r;

@@ -23,8 +23,8 @@
 #include "platform/clock/clock.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/bitmap.h"
-#include "platform/ui/headless_media.h"
 #include "platform/ui/file_dialog.h"
+#include "platform/ui/headless_media.h"
 
 namespace platform::ui {
 
@@ -50,12 +50,12 @@ struct MessageBoxRecord {
 };
 
 struct MessageExpectation {
-  std::string text;                      // contained in the box's text; empty matches any
-  std::optional<std::string> caption;    // equal to the caption
+  std::string text;                    // contained in the box's text; empty matches any
+  std::optional<std::string> caption;  // equal to the caption
   std::optional<MessageIcon> icon;
   std::optional<MessageButtons> buttons;
   MessageResult answer = MessageResult::Ok;
-  bool exactText = false;                // the text must equal `text`
+  bool exactText = false;  // the text must equal `text`
 };
 
 class Responder {
@@ -88,7 +88,8 @@ class Responder {
   void clear();
 
   // Used by the backend.
-  MessageResult answer(const std::string& text, const std::string& caption, MessageButtons buttons, MessageIcon icon);
+  MessageResult answer(const std::string& text, const std::string& caption, MessageButtons buttons,
+                       MessageIcon icon);
   std::function<void(Form&)> modalScript(const Form& f);
   void noteVisibleForms(std::vector<std::string> names);
   std::optional<std::string> answerFile(const FileOpenRequest& request);
@@ -109,7 +110,8 @@ class Responder {
   std::ostream* log_ = nullptr;
 };
 
-std::string describeBox(const std::string& text, const std::string& caption, MessageButtons buttons, MessageIcon icon);
+std::string describeBox(const std::string& text, const std::string& caption, MessageButtons buttons,
+                        MessageIcon icon);
 
 class HeadlessBackend final : public Backend {
  public:

@@ -9,7 +9,8 @@ namespace platform::ui {
 
 // ---- ListBox
 
-ListBox::ListBox(Container& parent, std::string name, Rect r) : Control(parent, ControlKind::ListBox, std::move(name), r) {
+ListBox::ListBox(Container& parent, std::string name, Rect r)
+    : Control(parent, ControlKind::ListBox, std::move(name), r) {
   setTabStop(true);
   setColor(colors::window);
 }
@@ -28,10 +29,11 @@ void ListBox::setSorted(bool s) {
 int ListBox::addItem(const std::string& s) {
   std::size_t at = items_.size();
   if (sorted_)
-    at = static_cast<std::size_t>(
-        std::upper_bound(items_.begin(), items_.end(), s,
-                         [](const std::string& a, const std::string& b) { return compareIgnoreCase(a, b) < 0; }) -
-        items_.begin());
+    at = static_cast<std::size_t>(std::upper_bound(items_.begin(), items_.end(), s,
+                                                   [](const std::string& a, const std::string& b) {
+                                                     return compareIgnoreCase(a, b) < 0;
+                                                   }) -
+                                  items_.begin());
   items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(at), s);
   if (index_ >= static_cast<int>(at)) ++index_;
   changed();
@@ -41,8 +43,10 @@ int ListBox::addItem(const std::string& s) {
 void ListBox::deleteItem(int index) {
   if (index < 0 || index >= count()) return;
   items_.erase(items_.begin() + index);
-  if (index_ == index) index_ = -1;
-  else if (index_ > index) --index_;
+  if (index_ == index)
+    index_ = -1;
+  else if (index_ > index)
+    --index_;
   changed();
 }
 
@@ -119,7 +123,9 @@ void ComboBox::setItemIndex(int i) {
   changed();
 }
 
-std::string ComboBox::selectedText() const { return index_ >= 0 ? items_[static_cast<std::size_t>(index_)] : std::string(); }
+std::string ComboBox::selectedText() const {
+  return index_ >= 0 ? items_[static_cast<std::size_t>(index_)] : std::string();
+}
 
 bool ComboBox::select(int i) {
   if (!acceptsInput() || i < 0 || i >= count()) return false;
@@ -169,7 +175,9 @@ void ListView::setMultiSelect(bool m) {
   }
 }
 
-int ListView::addRow(const std::vector<std::string>& cells) { return insertRow(rowCount(), cells); }
+int ListView::addRow(const std::vector<std::string>& cells) {
+  return insertRow(rowCount(), cells);
+}
 
 int ListView::insertRow(int index, const std::vector<std::string>& cells) {
   if (index < 0 || index > rowCount()) index = rowCount();
@@ -185,10 +193,14 @@ void ListView::deleteRow(int index) {
   bool wasSelected = rows_[static_cast<std::size_t>(index)].selected;
   rows_.erase(rows_.begin() + index);
   // The focus does not move to another row when its row goes.
-  if (focused_ == index) focused_ = -1;
-  else if (focused_ > index) --focused_;
-  if (anchor_ == index) anchor_ = -1;
-  else if (anchor_ > index) --anchor_;
+  if (focused_ == index)
+    focused_ = -1;
+  else if (focused_ > index)
+    --focused_;
+  if (anchor_ == index)
+    anchor_ = -1;
+  else if (anchor_ > index)
+    --anchor_;
   changed();
   if (wasSelected) fire(Notify::Change);
 }
@@ -203,7 +215,8 @@ void ListView::clear() {
 
 std::string ListView::cell(int row, int col) const {
   const auto& cells = rows_.at(static_cast<std::size_t>(row)).cells;
-  return col >= 0 && col < static_cast<int>(cells.size()) ? cells[static_cast<std::size_t>(col)] : std::string();
+  return col >= 0 && col < static_cast<int>(cells.size()) ? cells[static_cast<std::size_t>(col)]
+                                                          : std::string();
 }
 
 void ListView::setCell(int row, int col, const std::string& text) {
@@ -255,7 +268,9 @@ std::vector<int> ListView::selectedRows() const {
   return out;
 }
 
-int ListView::selectedCount() const { return static_cast<int>(selectedRows().size()); }
+int ListView::selectedCount() const {
+  return static_cast<int>(selectedRows().size());
+}
 
 int ListView::nextSelected(int after) const {
   for (int i = std::max(after + 1, 0); i < rowCount(); ++i)
@@ -271,7 +286,9 @@ void ListView::setFocusedRow(int row) {
   fire(Notify::Change);
 }
 
-int ListView::focusedSelectedRow() const { return isSelected(focused_) ? focused_ : -1; }
+int ListView::focusedSelectedRow() const {
+  return isSelected(focused_) ? focused_ : -1;
+}
 
 bool ListView::clickRow(int row, ShiftState s) {
   if (!acceptsInput()) return false;
@@ -284,8 +301,10 @@ bool ListView::clickRow(int row, ShiftState s) {
     int from = anchor_ >= 0 ? anchor_ : row;
     int lo = std::min(from, row), hi = std::max(from, row);
     for (int i = 0; i < rowCount(); ++i)
-      if (i >= lo && i <= hi) setState(i, true);
-      else if (!s.ctrl) setState(i, false);
+      if (i >= lo && i <= hi)
+        setState(i, true);
+      else if (!s.ctrl)
+        setState(i, false);
   } else if (multiSelect_ && s.ctrl) {
     setState(row, !isSelected(row));
     anchor_ = row;

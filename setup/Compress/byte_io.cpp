@@ -55,7 +55,9 @@ ByteSource::Refill MemorySource::refill(const std::uint8_t*& begin, const std::u
   return Refill::Block;
 }
 
-MemorySink::MemorySink() { setBuffer(buffer_, sizeof buffer_); }
+MemorySink::MemorySink() {
+  setBuffer(buffer_, sizeof buffer_);
+}
 
 void MemorySink::drain(const std::uint8_t* data, std::size_t size, bool /*full*/) {
   out_.insert(out_.end(), data, data + size);

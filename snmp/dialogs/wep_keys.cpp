@@ -19,7 +19,9 @@ void appendHexLower(std::string& out, std::uint8_t byte) {
 }
 
 // substr that yields what exists when the text is shorter than asked for.
-std::string head(const std::string& s, std::size_t n) { return s.substr(0, std::min(n, s.size())); }
+std::string head(const std::string& s, std::size_t n) {
+  return s.substr(0, std::min(n, s.size()));
+}
 
 }  // namespace
 

@@ -35,8 +35,10 @@ DiskLayout LayoutDisks(const std::vector<std::uint64_t>& lengths, std::uint64_t 
   std::uint64_t frontier = 0;
   std::vector<Hole> holes;  // free room on the current disk, in front of the frontier
   auto grow = [&](int d, std::uint64_t size) {
-    if (out.diskSizes.size() < static_cast<std::size_t>(d)) out.diskSizes.resize(static_cast<std::size_t>(d), 0);
-    out.diskSizes[static_cast<std::size_t>(d) - 1] = std::max(out.diskSizes[static_cast<std::size_t>(d) - 1], size);
+    if (out.diskSizes.size() < static_cast<std::size_t>(d))
+      out.diskSizes.resize(static_cast<std::size_t>(d), 0);
+    out.diskSizes[static_cast<std::size_t>(d) - 1] =
+        std::max(out.diskSizes[static_cast<std::size_t>(d) - 1], size);
   };
   grow(1, 0);
   for (std::uint64_t length : lengths) {
@@ -48,8 +50,8 @@ DiskLayout LayoutDisks(const std::vector<std::uint64_t>& lengths, std::uint64_t 
       out.placements.push_back(p);
       continue;
     }
-    auto hole = std::find_if(holes.begin(), holes.end(),
-                             [&](const Hole& h) { return h.end - h.start >= length; });
+    auto hole =
+        std::find_if(holes.begin(), holes.end(), [&](const Hole& h) { return h.end - h.start >= length; });
     if (hole != holes.end()) {
       p = {disk, hole->start, disk};
       hole->start += length;

@@ -20,8 +20,8 @@ struct Placement {
 };
 
 struct DiskLayout {
-  std::vector<Placement> placements;    // one per archive, in input order
-  std::vector<std::uint64_t> diskSizes; // size of each disk data file, index 0 = disk 1
+  std::vector<Placement> placements;     // one per archive, in input order
+  std::vector<std::uint64_t> diskSizes;  // size of each disk data file, index 0 = disk 1
 };
 
 // capacity 0 means one disk of any size. Archive lengths must be at least 1.

@@ -19,12 +19,12 @@ namespace mkdist {
 
 // One file of one option (component), in the order the installer walks them.
 struct DistFile {
-  int option = 1;          // 1 to 9
-  int key = 1;             // k of f<k>
-  std::string name;        // ANSI entry name, the installed file's name
+  int option = 1;                       // 1 to 9
+  int key = 1;                          // k of f<k>
+  std::string name;                     // ANSI entry name, the installed file's name
   std::vector<std::string> sourcePath;  // ANSI components below the product folder
   std::int32_t directoryIndex = 0;
-  std::string origin;      // where the file was listed, for messages ("Option_1 / f2")
+  std::string origin;  // where the file was listed, for messages ("Option_1 / f2")
 };
 
 struct DistOptions {

@@ -7,8 +7,8 @@ namespace mkdist {
 
 namespace fs = std::filesystem;
 
-std::optional<Bytes> CopyArchiveOffDisks(const fs::path& dir, std::int32_t disk, std::int32_t offset, std::int32_t length,
-                                         int* disksRead) {
+std::optional<Bytes> CopyArchiveOffDisks(const fs::path& dir, std::int32_t disk, std::int32_t offset,
+                                         std::int32_t length, int* disksRead) {
   Bytes out;
   *disksRead = 0;
   auto open = [&](std::int32_t d) {
@@ -50,14 +50,18 @@ std::vector<DistributionRow> ListDistribution(const fs::path& dir) {
   for (std::size_t i = 0; i + 16 <= index.size(); i += 16) {
     DistributionRow row;
     row.lIndex = static_cast<std::int32_t>(i / 4);
-    row.record = {static_cast<std::int32_t>(GetLe32(&index[i])), static_cast<std::int32_t>(GetLe32(&index[i + 4])),
-                  static_cast<std::int32_t>(GetLe32(&index[i + 8])), static_cast<std::int32_t>(GetLe32(&index[i + 12]))};
-    auto bytes = CopyArchiveOffDisks(dir, row.record.disk, row.record.offset, row.record.length, &row.disksRead);
+    row.record = {static_cast<std::int32_t>(GetLe32(&index[i])),
+                  static_cast<std::int32_t>(GetLe32(&index[i + 4])),
+                  static_cast<std::int32_t>(GetLe32(&index[i + 8])),
+                  static_cast<std::int32_t>(GetLe32(&index[i + 12]))};
+    auto bytes =
+        CopyArchiveOffDisks(dir, row.record.disk, row.record.offset, row.record.length, &row.disksRead);
     if (!bytes) {
       // The copy stops at the first disk file it cannot open.
-      row.problem = row.record.length < 0 || row.record.offset < 0
-                        ? std::string("the record has a negative offset or length")
-                        : "disk data file zdata" + std::to_string(row.record.disk + row.disksRead) + ".dsk is missing";
+      row.problem =
+          row.record.length < 0 || row.record.offset < 0
+              ? std::string("the record has a negative offset or length")
+              : "disk data file zdata" + std::to_string(row.record.disk + row.disksRead) + ".dsk is missing";
     } else {
       try {
         row.archive = ListArchive(*bytes);

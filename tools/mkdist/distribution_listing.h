@@ -28,8 +28,8 @@ struct DistributionRow {
 
 // From `offset` on disk `disk`, in blocks of 2048 bytes; a disk file that ends first is
 // followed by the next disk's file at the same offset. Nothing when a disk file is missing.
-std::optional<Bytes> CopyArchiveOffDisks(const std::filesystem::path& dir, std::int32_t disk, std::int32_t offset,
-                                         std::int32_t length, int* disksRead);
+std::optional<Bytes> CopyArchiveOffDisks(const std::filesystem::path& dir, std::int32_t disk,
+                                         std::int32_t offset, std::int32_t length, int* disksRead);
 
 // Throws PackError when vtulst.dat is missing.
 std::vector<DistributionRow> ListDistribution(const std::filesystem::path& dir);

@@ -41,7 +41,9 @@ std::optional<std::int64_t> ParseInteger(std::string_view s) {
   return negative ? -v : v;
 }
 
-std::string Section(int option) { return "Option_" + std::to_string(option); }
+std::string Section(int option) {
+  return "Option_" + std::to_string(option);
+}
 
 }  // namespace
 
@@ -50,7 +52,8 @@ std::vector<DistFile> FilesFromSetupInf(const SetupInf& inf) {
   for (int n = 1; n <= 9; ++n) {
     const std::string section = Section(n);
     if (inf.SectionCount(section) > 1)
-      throw PackError("setup.inf has more than one [" + section + "] section; the installer would read only one of them");
+      throw PackError("setup.inf has more than one [" + section +
+                      "] section; the installer would read only one of them");
     for (int k = 1;; ++k) {
       const std::string fKey = "f" + std::to_string(k);
       std::optional<std::string> name = inf.Value(section, fKey);
@@ -69,7 +72,8 @@ std::vector<DistFile> FilesFromSetupInf(const SetupInf& inf) {
       f.sourcePath = SplitPath(sub, "\\/");
       for (const std::string& part : f.sourcePath)
         if (part == "..")
-          throw PackError(f.origin + ": the subfolder q" + std::to_string(k) + " \"" + sub + "\" leaves the product folder");
+          throw PackError(f.origin + ": the subfolder q" + std::to_string(k) + " \"" + sub +
+                          "\" leaves the product folder");
       f.sourcePath.push_back(f.name);
       std::string dir = inf.Value(section, "d" + std::to_string(k)).value_or("");
       if (!dir.empty()) {
@@ -98,7 +102,8 @@ std::vector<DistFile> FilesFromManifest(std::string_view text) {
   std::size_t pos = 0;
   while (pos < text.size()) {
     std::size_t nl = text.find('\n', pos);
-    std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+    std::string_view line =
+        text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
     pos = nl == std::string_view::npos ? text.size() : nl + 1;
     ++lineNo;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -119,7 +124,9 @@ std::vector<DistFile> FilesFromManifest(std::string_view text) {
     auto dir = ParseInteger(field(rest));
     while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.remove_suffix(1);
     if (!option || *option < 1 || *option > 9 || !dir || *dir < 0 || *dir > 0x7FFFFFFF || rest.empty())
-      throw PackError(where + ": expected \"OPTION DIRECTORY PATH\" with an option from 1 to 9 and a directory index from 0");
+      throw PackError(
+          where +
+          ": expected \"OPTION DIRECTORY PATH\" with an option from 1 to 9 and a directory index from 0");
     DistFile f;
     f.option = static_cast<int>(*option);
     f.key = ++keys[f.option];
@@ -128,7 +135,8 @@ std::vector<DistFile> FilesFromManifest(std::string_view text) {
     for (const std::string& part : SplitPath(rest, "/")) {
       auto ansi = AnsiFileName(part);
       if (!ansi) throw PackError(where + ": \"" + part + "\" has characters outside code page 1252");
-      if (*ansi == "..") throw PackError(where + ": the path \"" + std::string(rest) + "\" leaves the product folder");
+      if (*ansi == "..")
+        throw PackError(where + ": the path \"" + std::string(rest) + "\" leaves the product folder");
       f.sourcePath.push_back(*ansi);
     }
     if (f.sourcePath.empty()) throw PackError(where + ": the path is empty");

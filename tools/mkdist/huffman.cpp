@@ -18,9 +18,7 @@ std::vector<std::uint8_t> HuffmanLengths(const std::vector<std::uint32_t>& freq,
   struct Node {
     std::uint64_t weight;
     std::size_t id;
-    bool operator>(const Node& o) const {
-      return weight != o.weight ? weight > o.weight : id > o.id;
-    }
+    bool operator>(const Node& o) const { return weight != o.weight ? weight > o.weight : id > o.id; }
   };
   std::priority_queue<Node, std::vector<Node>, std::greater<Node>> heap;
   std::vector<std::size_t> parent(2 * used.size(), 0);
@@ -42,10 +40,12 @@ std::vector<std::uint8_t> HuffmanLengths(const std::vector<std::uint32_t>& freq,
   // Count leaves per length, folding anything too long into the longest length, then restore
   // the Kraft sum by lengthening the deepest shorter codes.
   std::vector<std::uint64_t> count(static_cast<std::size_t>(maxLength) + 1, 0);
-  for (std::size_t k = 0; k < used.size(); ++k) ++count[static_cast<std::size_t>(std::min(depth[k], maxLength))];
+  for (std::size_t k = 0; k < used.size(); ++k)
+    ++count[static_cast<std::size_t>(std::min(depth[k], maxLength))];
   const std::uint64_t full = std::uint64_t{1} << maxLength;
   std::uint64_t kraft = 0;
-  for (int len = 1; len <= maxLength; ++len) kraft += count[static_cast<std::size_t>(len)] << (maxLength - len);
+  for (int len = 1; len <= maxLength; ++len)
+    kraft += count[static_cast<std::size_t>(len)] << (maxLength - len);
   while (kraft > full) {
     --count[static_cast<std::size_t>(maxLength)];
     for (int len = maxLength - 1; len >= 1; --len) {

@@ -28,7 +28,9 @@ struct Token {
   std::uint16_t distance;  // distance - 1 for matches
 };
 
-int DistanceClass(unsigned d) { return d == 0 ? 0 : std::bit_width(d); }
+int DistanceClass(unsigned d) {
+  return d == 0 ? 0 : std::bit_width(d);
+}
 
 class Lh5Writer {
  public:

@@ -18,7 +18,8 @@ MatchFinder::MatchFinder(ByteView input, const MatchParams& params)
 }
 
 std::uint32_t MatchFinder::HashAt(std::size_t v) const {
-  std::uint32_t h = static_cast<std::uint32_t>(At(v)) << 10 ^ static_cast<std::uint32_t>(At(v + 1)) << 5 ^ At(v + 2);
+  std::uint32_t h =
+      static_cast<std::uint32_t>(At(v)) << 10 ^ static_cast<std::uint32_t>(At(v + 1)) << 5 ^ At(v + 2);
   h *= 2654435761u;
   return h >> (32 - kHashBits);
 }
@@ -30,7 +31,9 @@ void MatchFinder::InsertVirtual(std::size_t v) {
   head_[h] = static_cast<std::int64_t>(v);
 }
 
-void MatchFinder::Insert(std::size_t pos) { InsertVirtual(pos + params_.presetSpaces); }
+void MatchFinder::Insert(std::size_t pos) {
+  InsertVirtual(pos + params_.presetSpaces);
+}
 
 Match MatchFinder::Find(std::size_t pos) {
   Match best;

@@ -10,14 +10,18 @@ namespace {
 
 constexpr std::size_t kLineLimit = 255;
 
-std::string_view Cut(std::string_view line) { return line.substr(0, std::min(line.size(), kLineLimit)); }
+std::string_view Cut(std::string_view line) {
+  return line.substr(0, std::min(line.size(), kLineLimit));
+}
 
 bool IsHeader(std::string_view line) {
   line = Cut(line);
   return line.size() >= 2 && line.front() == '[' && line.back() == ']';
 }
 
-bool Ignored(std::string_view line) { return line.empty() || line == "\x1a"; }
+bool Ignored(std::string_view line) {
+  return line.empty() || line == "\x1a";
+}
 
 }  // namespace
 
@@ -27,7 +31,8 @@ SetupInf SetupInf::Parse(std::string_view bytes) {
   std::size_t pos = 0;
   while (pos < bytes.size()) {
     std::size_t nl = bytes.find('\n', pos);
-    std::string_view line = bytes.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+    std::string_view line =
+        bytes.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     inf.lines_.emplace_back(line);
     if (nl == std::string_view::npos) break;

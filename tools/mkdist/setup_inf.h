@@ -29,8 +29,7 @@ class SetupInf {
 
   // Replaces the value of an existing key, or adds "key=value" after the line of `after` (or at
   // the end of the section when `after` is missing). The section must exist.
-  void Set(std::string_view section, std::string_view key, std::string_view value,
-           std::string_view after);
+  void Set(std::string_view section, std::string_view key, std::string_view value, std::string_view after);
 
   // The script with CR LF line ends.
   std::string Serialize() const;

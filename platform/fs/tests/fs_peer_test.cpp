@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/xattr.h>
 #include <array>
 #include <cstdio>
 #include <sstream>
-#include <sys/xattr.h>
 
 namespace platform {
 namespace {
@@ -36,7 +36,9 @@ std::optional<std::string> run(const std::string& cmd) {
   return out;
 }
 
-bool have(const char* tool) { return run(std::string("command -v ") + tool).has_value(); }
+bool have(const char* tool) {
+  return run(std::string("command -v ") + tool).has_value();
+}
 
 // 7-Zip writes the version resource out as a resource script in UTF-16: take its FILEVERSION.
 std::optional<FileVersion> versionBy7z(const fs::path& image, const fs::path& work) {

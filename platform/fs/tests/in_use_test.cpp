@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 namespace platform {
 namespace {
@@ -108,9 +108,9 @@ class LockHolder {
 
 TEST(InUse, LockOfAnotherProcessMakesTheFileInUseUntilReleased) {
   const std::vector<std::pair<LockKind, const char*>> kinds = {
-      {LockKind::FcntlWrite, "fcntl write lock"}, {LockKind::FcntlRead, "fcntl read lock"},
+      {LockKind::FcntlWrite, "fcntl write lock"},      {LockKind::FcntlRead, "fcntl read lock"},
       {LockKind::FcntlRange, "fcntl lock on a range"}, {LockKind::OfdWrite, "OFD lock"},
-      {LockKind::FlockExclusive, "exclusive flock"}, {LockKind::FlockShared, "shared flock"},
+      {LockKind::FlockExclusive, "exclusive flock"},   {LockKind::FlockShared, "shared flock"},
   };
   for (const auto& [kind, label] : kinds) {
     SCOPED_TRACE(label);
@@ -158,7 +158,8 @@ TEST(InUse, RunningProgramIsInUse) {
   ASSERT_EQ(::read(ready[0], &c, 1), 0);
   ::close(ready[0]);
   EXPECT_TRUE(files.isInUse("C:\\windows\\SLEEPER"));
-  EXPECT_FALSE(files.open("C:\\windows\\sleeper", Access::Write, Share::ReadWrite, Disposition::OpenExisting));
+  EXPECT_FALSE(
+      files.open("C:\\windows\\sleeper", Access::Write, Share::ReadWrite, Disposition::OpenExisting));
   ::kill(pid, SIGKILL);
   int status = 0;
   ::waitpid(pid, &status, 0);

@@ -1,5 +1,5 @@
-#include "platform/fs/file_system.h"
 #include "platform/fs/pe_version.h"
+#include "platform/fs/file_system.h"
 #include "platform/fs/tests/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -103,8 +103,9 @@ TEST(PeVersion, EveryTruncationIsSafe) {
 TEST(PeVersion, HostileHeaderFieldsAreSafe) {
   auto image = bytesOf(kData / "ver32.dll");
   ASSERT_TRUE(readFixedFileInfo(image));
-  const std::uint32_t hostile[] = {0, 1, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0xFFFFFFF0,
-                                   static_cast<std::uint32_t>(image.size()), 0x80000010};
+  const std::uint32_t hostile[] = {
+      0,         1, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0xFFFFFFF0, static_cast<std::uint32_t>(image.size()),
+      0x80000010};
   std::size_t trials = 0;
   for (std::size_t at = 0; at + 4 <= image.size(); at += 2) {
     for (std::uint32_t v : hostile) {
@@ -122,7 +123,8 @@ TEST(PeVersion, ResourceDirectoryPointingAtItselfEnds) {
   // Find the resource directory through the headers and make its first entry a subdirectory at
   // offset 0, which is the directory itself.
   auto le32 = [&](std::size_t at) {
-    return static_cast<std::uint32_t>(image[at] | image[at + 1] << 8 | image[at + 2] << 16 | image[at + 3] << 24);
+    return static_cast<std::uint32_t>(image[at] | image[at + 1] << 8 | image[at + 2] << 16 |
+                                      image[at + 3] << 24);
   };
   std::size_t pe = le32(0x3C);
   std::size_t opt = pe + 24;

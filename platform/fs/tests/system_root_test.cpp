@@ -1,5 +1,5 @@
-#include "platform/fs/file_system.h"
 #include "platform/fs/system_root.h"
+#include "platform/fs/file_system.h"
 #include "platform/fs/tests/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -72,7 +72,8 @@ TEST(SystemRoot, VersionIsSettableAndPersisted) {
   TempDir tmp;
   SystemRoot root = SystemRoot::create(tmp / "root", RootTemplate::nt4());
   root.setVersion({WindowsPlatform::Windows9x, 4, 10, 2222});
-  EXPECT_EQ(SystemRoot::open(tmp / "root").version(), (WindowsVersion{WindowsPlatform::Windows9x, 4, 10, 2222}));
+  EXPECT_EQ(SystemRoot::open(tmp / "root").version(),
+            (WindowsVersion{WindowsPlatform::Windows9x, 4, 10, 2222}));
   EXPECT_TRUE(fs::is_regular_file(tmp / "root" / ".kit" / "system.ini"));
   // The system folder is part of the layout and stays where it was made.
   EXPECT_EQ(SystemRoot::open(tmp / "root").systemDir(), "C:\\windows\\system32");

@@ -11,7 +11,8 @@ TEST(WindowsPath, DeviceNamesWithOrWithoutExtension) {
     EXPECT_TRUE(isDeviceName(n)) << n;
     EXPECT_FALSE(isValidName(n)) << n;
   }
-  for (std::string n : {"CONSOLE", "CON1", "COM", "COM0", "COM10", "LPT", "xnul", "nul_", "AUXI.txt", "a.con"}) {
+  for (std::string n :
+       {"CONSOLE", "CON1", "COM", "COM0", "COM10", "LPT", "xnul", "nul_", "AUXI.txt", "a.con"}) {
     EXPECT_FALSE(isDeviceName(n)) << n;
     EXPECT_TRUE(isValidName(n)) << n;
   }

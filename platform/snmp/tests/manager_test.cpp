@@ -398,7 +398,9 @@ struct Forger {
   const char* address;
   std::uint16_t port;
 };
-void PrintTo(const Forger& f, std::ostream* os) { *os << f.name; }
+void PrintTo(const Forger& f, std::ostream* os) {
+  *os << f.name;
+}
 
 class ManagerForgedAnswerTest : public ManagerTest, public ::testing::WithParamInterface<Forger> {};
 

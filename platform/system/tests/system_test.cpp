@@ -31,8 +31,10 @@ TEST_F(SystemTest, FreshRootHoldsShellFoldersAndVersionInItsHives) {
   };
   const Case cases[] = {
       {RootTemplate::nt4(), "Software\\Microsoft\\Windows NT\\CurrentVersion", "CurrentVersion", "4.0"},
-      {RootTemplate::modernNt(), "Software\\Microsoft\\Windows NT\\CurrentVersion", "CurrentBuildNumber", "19045"},
-      {RootTemplate::windows95(), "Software\\Microsoft\\Windows\\CurrentVersion", "VersionNumber", "4.00.950"},
+      {RootTemplate::modernNt(), "Software\\Microsoft\\Windows NT\\CurrentVersion", "CurrentBuildNumber",
+       "19045"},
+      {RootTemplate::windows95(), "Software\\Microsoft\\Windows\\CurrentVersion", "VersionNumber",
+       "4.00.950"},
   };
   int n = 0;
   for (const Case& c : cases) {

@@ -11,7 +11,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string error;
-  auto bmp = platform::ui::Bitmap::fromBmp(std::string_view(reinterpret_cast<const char*>(data), size), &error);
+  auto bmp =
+      platform::ui::Bitmap::fromBmp(std::string_view(reinterpret_cast<const char*>(data), size), &error);
   if (!bmp) {
     if (error.empty()) std::abort();
     return 0;

@@ -13,8 +13,12 @@
 
 namespace platform::ui::qt {
 
-inline QString toQt(const std::string& ansi) { return QString::fromUtf8(ansiToUtf8(ansi)); }
-inline std::string fromQt(const QString& s) { return utf8ToAnsi(s.toUtf8().toStdString()); }
+inline QString toQt(const std::string& ansi) {
+  return QString::fromUtf8(ansiToUtf8(ansi));
+}
+inline std::string fromQt(const QString& s) {
+  return utf8ToAnsi(s.toUtf8().toStdString());
+}
 // Line breaks of the system ("\r\n" or a lone '\r') as Qt writes them.
 inline QString toQtText(const std::string& ansi) {
   QString s = toQt(ansi);
@@ -22,7 +26,9 @@ inline QString toQtText(const std::string& ansi) {
   s.replace(QChar('\r'), QChar('\n'));
   return s;
 }
-inline QColor toQt(Color c) { return QColor(c.r, c.g, c.b); }
+inline QColor toQt(Color c) {
+  return QColor(c.r, c.g, c.b);
+}
 QFont toQt(const Font& f);
 // The bitmap's pixels shared into an image (valid while the bitmap lives).
 inline QImage toQImage(const Bitmap& b) {

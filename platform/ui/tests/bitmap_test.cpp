@@ -24,8 +24,9 @@ struct BmpWriter {
 };
 
 // A file with a 40-byte info header; `palette` BGRX entries, then `pixels` as given.
-std::string makeBmp(int w, int h, int bpp, std::uint32_t compression, const std::vector<std::uint32_t>& palette,
-                    const std::string& pixels, const std::vector<std::uint32_t>& masks = {}) {
+std::string makeBmp(int w, int h, int bpp, std::uint32_t compression,
+                    const std::vector<std::uint32_t>& palette, const std::string& pixels,
+                    const std::vector<std::uint32_t>& masks = {}) {
   BmpWriter b;
   std::uint32_t off = 14 + 40 + static_cast<std::uint32_t>(masks.size() * 4 + palette.size() * 4);
   b.s += "BM";
@@ -58,24 +59,28 @@ const Color red = Color::rgb(255, 0, 0), green = Color::rgb(0, 255, 0), blue = C
 
 TEST(Bitmap, ReadsEveryDepthBottomUpAndTopDown) {
   // 2 x 2 pictures: top row red, green; bottom row blue, white.
-  const std::vector<std::uint32_t> pal = {0x00FF0000 /*red as BGRX: r in the third byte*/, 0x0000FF00, 0x000000FF,
-                                          0x00FFFFFF};
+  const std::vector<std::uint32_t> pal = {0x00FF0000 /*red as BGRX: r in the third byte*/, 0x0000FF00,
+                                          0x000000FF, 0x00FFFFFF};
   struct Case {
     const char* what;
     std::string file;
   } cases[] = {
-      {"24 bits", makeBmp(2, 2, 24, 0, {}, bytes({255, 0, 0, 255, 255, 255, 0, 0, 0, 0, 255, 0, 255, 0, 0, 0}))},
+      {"24 bits",
+       makeBmp(2, 2, 24, 0, {}, bytes({255, 0, 0, 255, 255, 255, 0, 0, 0, 0, 255, 0, 255, 0, 0, 0}))},
       {"24 bits top-down",
        makeBmp(2, -2, 24, 0, {}, bytes({0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 255, 255, 255, 0, 0}))},
-      {"32 bits", makeBmp(2, 2, 32, 0, {}, bytes({255, 0, 0, 0, 255, 255, 255, 0, 0, 0, 255, 0, 0, 255, 0, 0}))},
+      {"32 bits",
+       makeBmp(2, 2, 32, 0, {}, bytes({255, 0, 0, 0, 255, 255, 255, 0, 0, 0, 255, 0, 0, 255, 0, 0}))},
       {"8 bits", makeBmp(2, 2, 8, 0, pal, bytes({2, 3, 0, 0, 0, 1, 0, 0}))},
       {"4 bits", makeBmp(2, 2, 4, 0, pal, bytes({0x23, 0, 0, 0, 0x01, 0, 0, 0}))},
       {"1 bit", makeBmp(2, 2, 1, 0, {0x00FF0000, 0x0000FF00}, bytes({0x40, 0, 0, 0, 0x40, 0, 0, 0}))},
       {"16 bits 5-5-5", makeBmp(2, 2, 16, 0, {}, bytes({0x1F, 0x00, 0xFF, 0x7F, 0x00, 0x7C, 0xE0, 0x03}))},
       {"16 bits 5-6-5 fields",
-       makeBmp(2, 2, 16, 3, {}, bytes({0x1F, 0x00, 0xFF, 0xFF, 0x00, 0xF8, 0xE0, 0x07}), {0xF800, 0x07E0, 0x001F})},
+       makeBmp(2, 2, 16, 3, {}, bytes({0x1F, 0x00, 0xFF, 0xFF, 0x00, 0xF8, 0xE0, 0x07}),
+               {0xF800, 0x07E0, 0x001F})},
       {"RLE8", makeBmp(2, 2, 8, 1, pal, bytes({1, 2, 1, 3, 0, 0, 1, 0, 1, 1, 0, 1}))},
-      {"RLE8 absolute run", makeBmp(3, 2, 8, 1, pal, bytes({0, 3, 2, 3, 3, 0, 0, 0, 0, 3, 0, 1, 1, 0, 0, 1}))},
+      {"RLE8 absolute run",
+       makeBmp(3, 2, 8, 1, pal, bytes({0, 3, 2, 3, 3, 0, 0, 0, 0, 3, 0, 1, 1, 0, 0, 1}))},
   };
   for (const auto& c : cases) {
     std::string err;

@@ -54,11 +54,9 @@ TEST_F(Controls, KeysGoThroughPreviewControlAndDefaultHandling) {
     bool taken;
     int exits, infos, cancelClicks;
   } cases[] = {
-      {&next, Key::Escape, true, 1, 0, 0},
-      {&next, Key::F3, true, 2, 0, 0},
-      {&exitB, Key::F12, true, 2, 1, 0},
-      {&next, Key::F1, false, 2, 1, 0},      // not handled by anyone
-      {&edit, Key::Escape, true, 2, 1, 1},   // no handler on the edit: the cancel button
+      {&next, Key::Escape, true, 1, 0, 0}, {&next, Key::F3, true, 2, 0, 0},
+      {&exitB, Key::F12, true, 2, 1, 0},   {&next, Key::F1, false, 2, 1, 0},  // not handled by anyone
+      {&edit, Key::Escape, true, 2, 1, 1},  // no handler on the edit: the cancel button
       {&edit, Key::F12, false, 2, 1, 1},
   };
   for (const auto& c : cases) {
@@ -94,7 +92,8 @@ TEST_F(Controls, TabMovesTheFocusAlongTheControlsThatTakeIt) {
   struct Case {
     bool shift;
     Control* focus;
-  } cases[] = {{false, &inPage}, {false, &next}, {false, &name}, {true, &next}, {true, &inPage}, {true, &name}};
+  } cases[] = {{false, &inPage}, {false, &next},  {false, &name},
+               {true, &next},    {true, &inPage}, {true, &name}};
   for (const auto& c : cases) {
     Control* from = form->focusedControl();
     EXPECT_TRUE(from->pressKey(Key::Tab, {c.shift, false, false}));
@@ -136,7 +135,9 @@ TEST_F(Controls, RadioButtonsExcludeEachOtherWithinParentAndGroup) {
   EXPECT_TRUE(other1.checked());
 }
 
-std::vector<int> rowsOf(const ListView& lv) { return lv.selectedRows(); }
+std::vector<int> rowsOf(const ListView& lv) {
+  return lv.selectedRows();
+}
 
 TEST_F(Controls, ListViewSelection) {
   struct Click {
@@ -155,7 +156,12 @@ TEST_F(Controls, ListViewSelection) {
       {"single: ctrl does not add", false, {{1, {}}, {3, {false, true, false}}}, {3}, 3, 3},
       {"single: click below the rows clears", false, {{2, {}}, {-1, {}}}, {}, 2, -1},
       {"multi: ctrl adds", true, {{1, {}}, {3, {false, true, false}}}, {1, 3}, 3, 3},
-      {"multi: ctrl toggles off, focus stays", true, {{1, {}}, {3, {false, true, false}}, {3, {false, true, false}}}, {1}, 3, -1},
+      {"multi: ctrl toggles off, focus stays",
+       true,
+       {{1, {}}, {3, {false, true, false}}, {3, {false, true, false}}},
+       {1},
+       3,
+       -1},
       {"multi: shift takes the range", true, {{1, {}}, {4, {true, false, false}}}, {1, 2, 3, 4}, 4, 4},
       {"multi: shift upwards", true, {{3, {}}, {0, {true, false, false}}}, {0, 1, 2, 3}, 0, 0},
       {"multi: plain click resets", true, {{1, {}}, {4, {true, false, false}}, {2, {}}}, {2}, 2, 2},
@@ -226,8 +232,10 @@ TEST_F(Controls, EditTypingObeysLimitDigitsAndReadOnly) {
     int beeps;
   } cases[] = {
       {"free", 0, false, false, "public", "public", true, 0},
-      {"31 fit exactly", 31, false, false, "0123456789012345678901234567890", "0123456789012345678901234567890", true, 0},
-      {"32nd refused", 31, false, false, "01234567890123456789012345678901", "0123456789012345678901234567890", false, 1},
+      {"31 fit exactly", 31, false, false, "0123456789012345678901234567890",
+       "0123456789012345678901234567890", true, 0},
+      {"32nd refused", 31, false, false, "01234567890123456789012345678901",
+       "0123456789012345678901234567890", false, 1},
       {"four digits", 4, true, false, "9999", "9999", true, 0},
       {"fifth digit refused", 4, true, false, "23460", "2346", false, 1},
       {"letters refused", 4, true, false, "1a2b", "12", false, 2},
@@ -267,7 +275,8 @@ TEST_F(Controls, EditChangeFiresForProgramAndUserButNotForSameText) {
   e.setPasswordChar('*');
   std::ostringstream out;
   e.describe(out);
-  EXPECT_EQ(out.str().find("longer"), std::string::npos) << "a password edit never shows its text: " << out.str();
+  EXPECT_EQ(out.str().find("longer"), std::string::npos)
+      << "a password edit never shows its text: " << out.str();
 }
 
 TEST_F(Controls, UpDownStaysInItsRangeAndKeepsTheBuddyText) {
@@ -279,12 +288,12 @@ TEST_F(Controls, UpDownStaysInItsRangeAndKeepsTheBuddyText) {
     int ups, downs;
     int end;
   } cases[] = {
-      {1, 11, 11, 3, 0, 11},   // up stops at the top
-      {1, 11, 1, 0, 2, 1},     // down stops at the bottom
+      {1, 11, 11, 3, 0, 11},  // up stops at the top
+      {1, 11, 1, 0, 2, 1},    // down stops at the bottom
       {10, 13, 12, 1, 0, 13},
-      {1, 14, 30, 0, 0, 14},   // a start outside the range is clamped
+      {1, 14, 30, 0, 0, 14},  // a start outside the range is clamped
       {0, 2346, 2346, 1, 1, 2345},
-      {10, 1, 5, 2, 0, 3},     // minimum above maximum: up goes towards the maximum, the number falls
+      {10, 1, 5, 2, 0, 3},  // minimum above maximum: up goes towards the maximum, the number falls
   };
   for (const auto& c : cases) {
     spin.setRange(c.lo, c.hi);
@@ -315,9 +324,9 @@ TEST_F(Controls, IpAddressFieldRanges) {
     std::optional<int> value;
     bool asIs;
   } cases[] = {
-      {0, "192", 192, true},   {0, "224", 223, false}, {0, "0", 1, false},    {1, "255", 255, true},
-      {1, "256", 255, false},  {3, "255", 254, false}, {3, "0", 1, false},    {2, "", std::nullopt, true},
-      {2, "12a", 12, false},   {2, "1234", 123, false},
+      {0, "192", 192, true},  {0, "224", 223, false},  {0, "0", 1, false}, {1, "255", 255, true},
+      {1, "256", 255, false}, {3, "255", 254, false},  {3, "0", 1, false}, {2, "", std::nullopt, true},
+      {2, "12a", 12, false},  {2, "1234", 123, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ip.typeField(c.field, c.typed), c.asIs) << c.typed;
@@ -340,7 +349,8 @@ TEST_F(Controls, SortedListBoxIgnoresCaseAndKeepsSelection) {
   ListBox lb(*form, "lstprggrp", {2, 115, 225, 110});
   lb.setSorted(true);
   for (const char* s : {"Zubeh\xF6r", "accessories", "Games", "Autostart", "games"}) lb.addItem(s);
-  EXPECT_EQ(lb.items(), (std::vector<std::string>{"accessories", "Autostart", "Games", "games", "Zubeh\xF6r"}));
+  EXPECT_EQ(lb.items(),
+            (std::vector<std::string>{"accessories", "Autostart", "Games", "games", "Zubeh\xF6r"}));
   std::string clicked;
   lb.onClick = [&](Control&) { clicked = lb.item(lb.itemIndex()); };
   EXPECT_TRUE(lb.clickItem(2));

@@ -19,15 +19,16 @@ TEST(DialogUnits, ConvertWithTheFontsBaseUnitsRoundingLikeMulDiv) {
     BaseUnits base;
     Rect px;
   } cases[] = {
-      {{0, 0, 331, 275}, {6, 13}, {0, 0, 497, 447}},     // 496.5 -> 497, 446.875 -> 447
-      {{7, 7, 50, 14}, {6, 13}, {11, 11, 75, 23}},       // 10.5 -> 11, 11.375 -> 11, 22.75 -> 23
-      {{1, 1, 2, 4}, {6, 13}, {2, 2, 3, 7}},             // 1.5 -> 2, 1.625 -> 2, 6.5 -> 7
+      {{0, 0, 331, 275}, {6, 13}, {0, 0, 497, 447}},  // 496.5 -> 497, 446.875 -> 447
+      {{7, 7, 50, 14}, {6, 13}, {11, 11, 75, 23}},    // 10.5 -> 11, 11.375 -> 11, 22.75 -> 23
+      {{1, 1, 2, 4}, {6, 13}, {2, 2, 3, 7}},          // 1.5 -> 2, 1.625 -> 2, 6.5 -> 7
       {{200, 48, 0, 0}, {6, 13}, {300, 78, 0, 0}},
-      {{10, 10, 10, 10}, {8, 16}, {20, 20, 20, 20}},     // the system font
-      {{-3, -5, 4, 8}, {6, 13}, {-5, -8, 6, 13}},        // halves away from zero on both sides
+      {{10, 10, 10, 10}, {8, 16}, {20, 20, 20, 20}},  // the system font
+      {{-3, -5, 4, 8}, {6, 13}, {-5, -8, 6, 13}},     // halves away from zero on both sides
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(dluToPixels(c.dlu, c.base), c.px) << c.dlu.x << ',' << c.dlu.y << ' ' << c.dlu.cx << 'x' << c.dlu.cy;
+    EXPECT_EQ(dluToPixels(c.dlu, c.base), c.px)
+        << c.dlu.x << ',' << c.dlu.y << ' ' << c.dlu.cx << 'x' << c.dlu.cy;
   }
   EXPECT_EQ(baseUnitsFor("MS Sans Serif", 8).x, 6);
   EXPECT_EQ(baseUnitsFor("ms sans serif", 8).y, 13);
@@ -45,7 +46,11 @@ const DialogTemplate kConfig{
         {1013, ItemKind::CheckBox, "Accept \"ANY\" SSID", {60, 58, 100, 10}, style::hidden | style::disabled},
         {1014, ItemKind::IpAddress, "", {60, 72, 100, 12}},
         {1017, ItemKind::ComboList, "", {60, 90, 60, 40}},
-        {1020, ItemKind::Radio, "Create with Passphrase", {10, 110, 100, 10}, style::group | style::autoRadio},
+        {1020,
+         ItemKind::Radio,
+         "Create with Passphrase",
+         {10, 110, 100, 10},
+         style::group | style::autoRadio},
         {1023, ItemKind::Radio, "Manual Entry", {10, 122, 100, 10}, style::autoRadio},
         {1019, ItemKind::BitmapButton, "Save", {180, 10, 60, 40}},
         {3, ItemKind::Button, "Help", {180, 150, 50, 14}},
@@ -119,8 +124,10 @@ TEST_F(Dialogs, BuildsControlsAtPixelGeometryAndExchangesData) {
 
 TEST_F(Dialogs, ANumberThatIsNotOneStopsTheExchangeWithTheFrameworksMessage) {
   auto dlg = app.createForm<CConfigDlg>(nullptr);
-  ui.responder().expectMessage(
-      {.text = "Please enter an integer.", .caption = "SNMP", .icon = MessageIcon::Warning, .exactText = true});
+  ui.responder().expectMessage({.text = "Please enter an integer.",
+                                .caption = "SNMP",
+                                .icon = MessageIcon::Warning,
+                                .exactText = true});
   ui.responder().onModal("CConfigDlg", [&](Form&) {
     dlg->item<Edit>(1009).setText("1x");
     dlg->item<Button>(1019).click();

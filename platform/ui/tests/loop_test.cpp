@@ -239,13 +239,17 @@ TEST_F(Loop, UnexpectedMessageBoxFailsWithItsText) {
 
 TEST_F(Loop, StandingAnswersAndTheLoggingMode) {
   ui.responder().alwaysAnswer({.caption = "SAVE CHANGE", .answer = MessageResult::No});
-  EXPECT_EQ(app.messageBox("Do you want to save the change?", "SAVE CHANGE", MessageButtons::YesNo), MessageResult::No);
-  EXPECT_EQ(app.messageBox("Do you want to save the change?", "SAVE CHANGE", MessageButtons::YesNo), MessageResult::No);
+  EXPECT_EQ(app.messageBox("Do you want to save the change?", "SAVE CHANGE", MessageButtons::YesNo),
+            MessageResult::No);
+  EXPECT_EQ(app.messageBox("Do you want to save the change?", "SAVE CHANGE", MessageButtons::YesNo),
+            MessageResult::No);
   std::ostringstream log;
   ui.responder().setStrict(false);
   ui.responder().setLog(&log);
-  EXPECT_EQ(app.messageBox("Retry?", "Disk", MessageButtons::RetryCancel, MessageIcon::Warning), MessageResult::Retry);
-  EXPECT_EQ(log.str(), "message box caption \"Disk\", icon warning, buttons retry-cancel: \"Retry?\" -> retry\n");
+  EXPECT_EQ(app.messageBox("Retry?", "Disk", MessageButtons::RetryCancel, MessageIcon::Warning),
+            MessageResult::Retry);
+  EXPECT_EQ(log.str(),
+            "message box caption \"Disk\", icon warning, buttons retry-cancel: \"Retry?\" -> retry\n");
 }
 
 TEST_F(Loop, ActivationEventsFollowShowAndHide) {

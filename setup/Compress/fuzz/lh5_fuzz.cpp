@@ -3,7 +3,9 @@
 namespace {
 struct Lh5 {
   static constexpr bool countsOutput = true;
-  void operator()(std::int32_t count, setup::ByteSource& s, setup::ByteSink& k) const { setup::ExpandLh5(count, s, k); }
+  void operator()(std::int32_t count, setup::ByteSource& s, setup::ByteSink& k) const {
+    setup::ExpandLh5(count, s, k);
+  }
 };
 }  // namespace
 

@@ -3,7 +3,9 @@
 namespace {
 struct Lzh {
   static constexpr bool countsOutput = true;
-  void operator()(std::int32_t count, setup::ByteSource& s, setup::ByteSink& k) const { setup::ExpandLzh(count, s, k); }
+  void operator()(std::int32_t count, setup::ByteSource& s, setup::ByteSink& k) const {
+    setup::ExpandLzh(count, s, k);
+  }
 };
 }  // namespace
 

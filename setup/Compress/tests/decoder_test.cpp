@@ -18,7 +18,9 @@ using Bytes = std::vector<std::uint8_t>;
 using test::BitWriter;
 using test::LzToken;
 
-Bytes repeat(std::uint8_t b, std::size_t n) { return Bytes(n, b); }
+Bytes repeat(std::uint8_t b, std::size_t n) {
+  return Bytes(n, b);
+}
 Bytes concat(std::initializer_list<Bytes> parts) {
   Bytes out;
   for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
@@ -32,9 +34,15 @@ Bytes expandBlockwise(Method m, const Bytes& stored, std::int32_t count, std::si
   MemorySource source(stored, block);
   MemorySink sink;
   switch (m) {
-    case Method::Rle: ExpandRle(source, sink); break;
-    case Method::Lzh: ExpandLzh(count, source, sink); break;
-    case Method::Lh5: ExpandLh5(count, source, sink); break;
+    case Method::Rle:
+      ExpandRle(source, sink);
+      break;
+    case Method::Lzh:
+      ExpandLzh(count, source, sink);
+      break;
+    case Method::Lh5:
+      ExpandLh5(count, source, sink);
+      break;
   }
   sink.finish();
   if (checksum) *checksum = sink.checksum();
@@ -58,7 +66,8 @@ TEST(ExpandRle, HandMadeStreamsAcrossBlockBoundaries) {
       {"escape as last byte", {0x41, 0x94}, {0x41, 0x94}},
       {"run before any byte repeats 0", {0x94, 0x03}, {0, 0}},
       {"count 1 adds nothing", {0x41, 0x94, 0x01, 0x42}, {0x41, 0x42}},
-      {"after a pair the remembered byte is 0x94", {0x41, 0x94, 0x03, 0x94, 0x03},
+      {"after a pair the remembered byte is 0x94",
+       {0x41, 0x94, 0x03, 0x94, 0x03},
        {0x41, 0x41, 0x41, 0x94, 0x94}},
       {"escaped 0x94 then a run of it", {0x94, 0x00, 0x94, 0x04}, repeat(0x94, 4)},
       {"run of 255", {0x07, 0x94, 0xFF}, repeat(0x07, 255)},
@@ -106,10 +115,16 @@ TEST(ExpandRle, HeldBlockEndsTheRun) {
 
 // ---------------------------------------------------------------- LZH
 
-Bytes spaces(std::size_t n) { return Bytes(n, ' '); }
+Bytes spaces(std::size_t n) {
+  return Bytes(n, ' ');
+}
 
-LzToken lit(int b) { return LzToken{b, 0, 0}; }
-LzToken match(unsigned length, unsigned distance) { return LzToken{-1, length, distance}; }
+LzToken lit(int b) {
+  return LzToken{b, 0, 0};
+}
+LzToken match(unsigned length, unsigned distance) {
+  return LzToken{-1, length, distance};
+}
 
 TEST(ExpandLzh, TokenStreams) {
   struct Case {
@@ -121,8 +136,8 @@ TEST(ExpandLzh, TokenStreams) {
       {"match at the start copies spaces", {match(60, 100), lit('x')}},
       {"match of the byte just written", {lit('q'), match(3, 0), match(60, 0)}},
       {"every distance band",
-       {lit('A'), lit('B'), lit('C'), match(3, 1), match(4, 31), match(5, 32), match(6, 200),
-        match(7, 700), match(8, 1500), match(9, 3071), match(10, 3072), match(11, 4095)}},
+       {lit('A'), lit('B'), lit('C'), match(3, 1), match(4, 31), match(5, 32), match(6, 200), match(7, 700),
+        match(8, 1500), match(9, 3071), match(10, 3072), match(11, 4095)}},
   };
   // A copy that reads across the end of the window into its start (the writer starts at 4036).
   {
@@ -162,8 +177,8 @@ TEST(ExpandLzh, LongSkewedStreamRebuildsTheTree) {
   }
   const test::LzhufResult enc = test::EncodeLzhufTokens(tokens);
   std::uint32_t sum = 0;
-  const Bytes out = expandBlockwise(Method::Lzh, enc.stream, static_cast<std::int32_t>(enc.output.size()),
-                                    8192, &sum);
+  const Bytes out =
+      expandBlockwise(Method::Lzh, enc.stream, static_cast<std::int32_t>(enc.output.size()), 8192, &sum);
   ASSERT_EQ(out.size(), enc.output.size());
   EXPECT_TRUE(out == enc.output);
   EXPECT_EQ(sum, ByteSum(enc.output));
@@ -235,9 +250,9 @@ TEST(ExpandLh5, EmptyPositionCodeIsAccepted) {
   // A block without matches may send a position code whose lengths are all zero.
   BitWriter w;
   w.put(16, 4);
-  w.put(5, 0), w.put(5, 0);   // code-length code: single symbol 0 (unused)
-  w.put(9, 0), w.put(9, 'z');  // literal/length: single symbol 'z'
-  w.put(4, 3);                 // position code: three lengths...
+  w.put(5, 0), w.put(5, 0);               // code-length code: single symbol 0 (unused)
+  w.put(9, 0), w.put(9, 'z');             // literal/length: single symbol 'z'
+  w.put(4, 3);                            // position code: three lengths...
   w.put(3, 0), w.put(3, 0), w.put(3, 0);  // ...all zero
   EXPECT_EQ(ExpandLh5Buffer(w.bytes(), 4), repeat('z', 4));
 }

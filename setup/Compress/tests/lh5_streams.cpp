@@ -11,7 +11,8 @@ void PutSingleSymbolHeader(BitWriter& w, std::uint16_t blockSize, unsigned symbo
   w.put(4, 0), w.put(4, positionClass);
 }
 
-std::vector<std::uint8_t> Lh5SingleSymbolBlock(std::uint16_t blockSize, unsigned symbol, unsigned positionClass) {
+std::vector<std::uint8_t> Lh5SingleSymbolBlock(std::uint16_t blockSize, unsigned symbol,
+                                               unsigned positionClass) {
   BitWriter w;
   PutSingleSymbolHeader(w, blockSize, symbol, positionClass);
   return w.bytes();

@@ -12,7 +12,8 @@ namespace setup::test {
 // Block header whose three codes are single symbols with zero-length codes: blockSize
 // literal/length symbols `symbol`, every match of distance class `positionClass`.
 void PutSingleSymbolHeader(BitWriter& w, std::uint16_t blockSize, unsigned symbol, unsigned positionClass);
-std::vector<std::uint8_t> Lh5SingleSymbolBlock(std::uint16_t blockSize, unsigned symbol, unsigned positionClass);
+std::vector<std::uint8_t> Lh5SingleSymbolBlock(std::uint16_t blockSize, unsigned symbol,
+                                               unsigned positionClass);
 
 // One code length of the code-length or position code: 3 bits, lengths 7 and more continued
 // in unary.

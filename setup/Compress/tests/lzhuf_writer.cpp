@@ -28,7 +28,7 @@ class AdaptiveTree {
   // The code of symbol c, root first.
   std::vector<int> code(int c) const {
     std::vector<int> bits;
-    for (int k = prnt[c + T]; ; k = prnt[k]) {
+    for (int k = prnt[c + T];; k = prnt[k]) {
       bits.insert(bits.begin(), k & 1);
       if (prnt[k] == R || k == R) break;
     }
@@ -93,7 +93,9 @@ class AdaptiveTree {
 
 // The position code: for the upper six bits h of a distance, its first code byte and bit count.
 void positionCode(unsigned high, unsigned& firstByte, unsigned& bits) {
-  struct Band { unsigned from, highs, perHigh, bits; };
+  struct Band {
+    unsigned from, highs, perHigh, bits;
+  };
   const Band bands[] = {{0x00, 1, 32, 3}, {0x20, 3, 16, 4}, {0x50, 8, 8, 5},
                         {0x90, 12, 4, 6}, {0xC0, 24, 2, 7}, {0xF0, 16, 1, 8}};
   unsigned h = 0;

@@ -11,8 +11,8 @@
 namespace setup::test {
 
 struct LzToken {
-  int literal = -1;     // 0..255, or -1 for a match
-  unsigned length = 0;  // 3..60
+  int literal = -1;       // 0..255, or -1 for a match
+  unsigned length = 0;    // 3..60
   unsigned distance = 0;  // 0..4095: copies from (r - distance - 1)
 };
 

@@ -39,7 +39,8 @@ void WriteHostFile(const std::filesystem::path& p, const std::vector<std::uint8_
 }
 
 int RunCommand(const std::filesystem::path& dir, const std::string& command, std::vector<std::uint8_t>* out) {
-  const std::string full = "cd '" + dir.string() + "' && " + command + (out ? "" : " >/dev/null") + " 2>/dev/null";
+  const std::string full =
+      "cd '" + dir.string() + "' && " + command + (out ? "" : " >/dev/null") + " 2>/dev/null";
   FILE* pipe = popen(full.c_str(), "r");
   if (!pipe) return -1;
   char buf[65536];

@@ -24,7 +24,8 @@ std::vector<std::uint8_t> ReadHostFile(const std::filesystem::path& p);
 void WriteHostFile(const std::filesystem::path& p, const std::vector<std::uint8_t>& data);
 
 // Runs a shell command in `dir`; returns its exit status and collects its standard output.
-int RunCommand(const std::filesystem::path& dir, const std::string& command, std::vector<std::uint8_t>* out = nullptr);
+int RunCommand(const std::filesystem::path& dir, const std::string& command,
+               std::vector<std::uint8_t>* out = nullptr);
 bool HaveProgram(const std::string& name);
 
 }  // namespace setup::test

@@ -29,7 +29,8 @@ Bytes expandLh5Blocks(const Bytes& stream, std::int32_t count) {
 // Files jlha compresses (it stores what does not shrink as -lh0-).
 std::vector<CorpusFile> Lh5Corpus() {
   Bytes smallText;
-  for (const char* s = "hello hello hello hello, hello world hello"; *s; ++s) smallText.push_back(static_cast<std::uint8_t>(*s));
+  for (const char* s = "hello hello hello hello, hello world hello"; *s; ++s)
+    smallText.push_back(static_cast<std::uint8_t>(*s));
   Bytes edge = TextData(8192 + 256, 3);
   edge.insert(edge.end(), 20000, ' ');  // long runs of the initial window's byte
   return {
@@ -39,7 +40,8 @@ std::vector<CorpusFile> Lh5Corpus() {
       {"random.bin", SkewedRandomData(80000, 4)},
       {"runs.bin", RunsData(60000, 5)},
       {"edge.txt", edge},
-      {"large.bin", [] {
+      {"large.bin",
+       [] {
          Bytes b = TextData(600000, 6);
          Bytes c = BinaryData(500000, 7);
          b.insert(b.end(), c.begin(), c.end());
@@ -71,7 +73,8 @@ TEST_P(JlhaLevels, Lh5StreamsExpandBitExact) {
       EXPECT_TRUE(ExpandLh5Buffer(m.stream, 0).empty());
       continue;
     }
-    const auto it = std::find_if(corpus.begin(), corpus.end(), [&](const CorpusFile& f) { return f.name == m.name; });
+    const auto it =
+        std::find_if(corpus.begin(), corpus.end(), [&](const CorpusFile& f) { return f.name == m.name; });
     ASSERT_NE(it, corpus.end()) << m.name;
     ASSERT_EQ(m.method, "-lh5-") << m.name;
     ASSERT_EQ(m.originalSize, it->data.size());
@@ -93,8 +96,12 @@ Bytes LhasaExpand(const std::string& method, const Bytes& stream, const Bytes& e
   return out;
 }
 
-LzToken lit(int b) { return LzToken{b, 0, 0}; }
-LzToken match(unsigned length, unsigned distance) { return LzToken{-1, length, distance}; }
+LzToken lit(int b) {
+  return LzToken{b, 0, 0};
+}
+LzToken match(unsigned length, unsigned distance) {
+  return LzToken{-1, length, distance};
+}
 
 TEST(LhasaPeer, Lh1TokenStreamsExpandAlike) {
   if (!HaveProgram("lhasa")) GTEST_SKIP() << "lhasa is not installed";
@@ -137,7 +144,8 @@ TEST(LhasaPeer, Lh1TokenStreamsExpandAlike) {
 TEST(LhasaPeer, HandMadeLh5StreamsExpandAlike) {
   if (!HaveProgram("lhasa")) GTEST_SKIP() << "lhasa is not installed";
   const Lh5Stream two = Lh5TwoCodeBlock();
-  EXPECT_EQ(LhasaExpand("-lh5-", two.stream, two.output), ExpandLh5Buffer(two.stream, static_cast<std::int32_t>(two.output.size())));
+  EXPECT_EQ(LhasaExpand("-lh5-", two.stream, two.output),
+            ExpandLh5Buffer(two.stream, static_cast<std::int32_t>(two.output.size())));
   const Bytes single = Lh5SingleSymbolBlock(300, 'Q', 0);
   EXPECT_EQ(LhasaExpand("-lh5-", single, Bytes(300, 'Q')), ExpandLh5Buffer(single, 300));
 }

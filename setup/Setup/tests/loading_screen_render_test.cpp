@@ -19,7 +19,9 @@ using namespace setup;
 using namespace setup::testing;
 
 // The leak checker of sanitizer builds: the font library Qt loads keeps a cache it never frees.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig\n";
+}
 
 namespace {
 
@@ -78,7 +80,8 @@ TEST_F(Render, LoadingScreenShowsItsIconLabelAndFullGauge) {
   EXPECT_TRUE(text);
   // Full gauge: the bar reaches the right end in the active-caption colour.
   QColor endOfBar(img.pixel(46 + 212 - 5, 49 + 8));
-  EXPECT_TRUE(endOfBar.red() < 40 && endOfBar.green() < 40 && endOfBar.blue() > 100) << endOfBar.name().toStdString();
+  EXPECT_TRUE(endOfBar.red() < 40 && endOfBar.green() < 40 && endOfBar.blue() > 100)
+      << endOfBar.name().toStdString();
 }
 
 TEST_F(Render, MissingScriptBoxIsTheOnlyWindow) {

@@ -29,7 +29,8 @@ struct ProgramStart : ::testing::Test {
 
   void writeScript(const std::string& text) { writeFile(*system->fs().toHost("C:\\CD\\setup.inf"), text); }
   void expectNoMessage() {
-    for (const auto& m : ui.responder().shown()) ADD_FAILURE() << describeBox(m.text, m.caption, m.buttons, m.icon);
+    for (const auto& m : ui.responder().shown())
+      ADD_FAILURE() << describeBox(m.text, m.caption, m.buttons, m.icon);
   }
 };
 
@@ -50,7 +51,8 @@ TEST_F(ProgramStart, MissingScriptShowsOnlyItsBoxAndEndsWithZero) {
     return nullptr;
   };
   int observed = 0;
-  EXPECT_EQ(RunProgramStart(app, context, kProgram, "", windows, [&](StartStep, Ttrailer&) { ++observed; }), 0);
+  EXPECT_EQ(RunProgramStart(app, context, kProgram, "", windows, [&](StartStep, Ttrailer&) { ++observed; }),
+            0);
   EXPECT_TRUE(ui.responder().unmet().empty());
   ASSERT_EQ(ui.responder().shown().size(), 1u);
   EXPECT_TRUE(ui.responder().shown()[0].visibleForms.empty()) << "no window is shown before the box";
@@ -151,7 +153,9 @@ TEST_F(ProgramStart, WindowsComeInOrderTheStartScreenIsMainAndTheLoopEndsWithIt)
     startScreen = f.get();
     return f;
   };
-  w.folderDialog = [&](Application& a, SetupContext&) -> FormPtr<Form> { return a.createForm<Stub>("Tdlg_folder", rec); };
+  w.folderDialog = [&](Application& a, SetupContext&) -> FormPtr<Form> {
+    return a.createForm<Stub>("Tdlg_folder", rec);
+  };
   w.wizard = [&](Application& a, SetupContext& ctx) -> FormPtr<Form> {
     rec.log.push_back("wizard sees " + ctx.state.softwareName);
     auto f = a.createForm<Stub>("Tleader", rec);
@@ -161,16 +165,17 @@ TEST_F(ProgramStart, WindowsComeInOrderTheStartScreenIsMainAndTheLoopEndsWithIt)
     return f;
   };
   auto observer = [&](StartStep step, Ttrailer& t) {
-    rec.log.push_back("step " + std::to_string(static_cast<int>(step)) + " gauge " + std::to_string(t.pr_load16.position()));
+    rec.log.push_back("step " + std::to_string(static_cast<int>(step)) + " gauge " +
+                      std::to_string(t.pr_load16.position()));
     if (step == StartStep::StartScreenCreated) {
       EXPECT_EQ(app.mainForm(), startScreen);
     }
   };
   EXPECT_EQ(RunProgramStart(app, context, kProgram, "", w, observer), 0);
-  EXPECT_EQ(rec.log, (std::vector<std::string>{"step 2 gauge 0", "create Tmain", "step 3 gauge 0", "create Tdlg_folder",
-                                               "step 4 gauge 20", "step 5 gauge 100", "wizard sees Demo Product",
-                                               "create Tleader", "step 6 gauge 100", "destroy Tleader",
-                                               "destroy Tdlg_folder", "destroy Tmain"}));
+  EXPECT_EQ(rec.log, (std::vector<std::string>{
+                         "step 2 gauge 0", "create Tmain", "step 3 gauge 0", "create Tdlg_folder",
+                         "step 4 gauge 20", "step 5 gauge 100", "wizard sees Demo Product", "create Tleader",
+                         "step 6 gauge 100", "destroy Tleader", "destroy Tdlg_folder", "destroy Tmain"}));
   EXPECT_TRUE(app.terminated());
   EXPECT_TRUE(app.forms().empty());
 }
@@ -179,8 +184,12 @@ TEST_F(ProgramStart, AFailingStepDestroysTheLoadingScreenAndWhatWasMade) {
   writeScript(kScript);
   Recorder rec;
   StartWindows w;
-  w.startScreen = [&](Application& a, SetupContext&) -> FormPtr<Form> { return a.createForm<Stub>("Tmain", rec); };
-  w.wizard = [&](Application&, SetupContext&) -> FormPtr<Form> { throw std::runtime_error("opt.dat is torn"); };
+  w.startScreen = [&](Application& a, SetupContext&) -> FormPtr<Form> {
+    return a.createForm<Stub>("Tmain", rec);
+  };
+  w.wizard = [&](Application&, SetupContext&) -> FormPtr<Form> {
+    throw std::runtime_error("opt.dat is torn");
+  };
   EXPECT_THROW(RunProgramStart(app, context, kProgram, "", w), std::runtime_error);
   EXPECT_TRUE(app.forms().empty());
   EXPECT_EQ(rec.log, (std::vector<std::string>{"create Tmain", "destroy Tmain"}));

@@ -14,11 +14,13 @@ TEST(SetupOnX, LoadingScreenIsDrawnOnAVirtualDisplay) {
   if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
   TempDir temp;
   const auto dist = temp.path() / "dist";
-  writeFile(dist / "setup.inf", crlf({"[software]", "name_display=Demo", "[language]", "l1=Loading Demo ..."}));
+  writeFile(dist / "setup.inf",
+            crlf({"[software]", "name_display=Demo", "[language]", "l1=Loading Demo ..."}));
   const auto png = temp.path() / "loading.png";
-  const std::string cmd = "env -u QT_QPA_PLATFORM xvfb-run -a -s '-screen 0 1024x768x24' " + std::string(SETUP_EXE) +
-                          " --root " + (temp.path() / "root").string() + " --program-dir " + dist.string() +
-                          " --screenshot " + png.string() + " > " + (temp.path() / "out.txt").string() + " 2>&1";
+  const std::string cmd = "env -u QT_QPA_PLATFORM xvfb-run -a -s '-screen 0 1024x768x24' " +
+                          std::string(SETUP_EXE) + " --root " + (temp.path() / "root").string() +
+                          " --program-dir " + dist.string() + " --screenshot " + png.string() + " > " +
+                          (temp.path() / "out.txt").string() + " 2>&1";
   int status = std::system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   ASSERT_EQ(WEXITSTATUS(status), 0);

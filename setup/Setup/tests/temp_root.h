@@ -55,8 +55,8 @@ inline std::map<std::string, std::string> snapshot(const std::filesystem::path& 
       d << "dir";
     } else {
       std::ifstream in(p, std::ios::binary);
-      d << "file " << fs::file_size(p, ec) << ' ' << fs::last_write_time(p, ec).time_since_epoch().count() << ' '
-        << in.rdbuf();
+      d << "file " << fs::file_size(p, ec) << ' ' << fs::last_write_time(p, ec).time_since_epoch().count()
+        << ' ' << in.rdbuf();
     }
     out[fs::relative(p, dir, ec).string()] = d.str();
   }

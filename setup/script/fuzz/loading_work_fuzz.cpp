@@ -72,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (s.exeDir != "C:\\CD\\SETUP\\" || s.phase != -1) std::abort();
   if (!s.sourceDir.empty() && s.sourceDir.back() != '\\') std::abort();
   auto bounded = [](const std::string& t) { return t.size() <= setup::kMacroMaxLength; };
-  if (!bounded(s.winVerText) || !bounded(s.softwareName) || !bounded(s.setupVerText) || !bounded(outcome.label)) {
+  if (!bounded(s.winVerText) || !bounded(s.softwareName) || !bounded(s.setupVerText) ||
+      !bounded(outcome.label)) {
     std::abort();
   }
   for (const auto& v : s.regVars)

@@ -120,7 +120,8 @@ TEST_F(WithFleet, PasswordChange) {
 TEST_F(WithFleet, MacTableAndFilter) {
   add(1);
   ASSERT_TRUE(connect(0));
-  const std::array<std::array<std::uint8_t, 6>, 3> macs = {{{0, 1, 2, 3, 4, 5}, {0, 1, 2, 3, 4, 6}, {0xFF, 0, 0, 0, 0, 1}}};
+  const std::array<std::array<std::uint8_t, 6>, 3> macs = {
+      {{0, 1, 2, 3, 4, 5}, {0, 1, 2, 3, 4, 6}, {0xFF, 0, 0, 0, 0, 1}}};
   for (std::size_t i = 0; i < macs.size(); ++i) {
     h.ap->MacEntryRequest = {1, 3, static_cast<std::uint16_t>(i + 1), macs[i]};
     ASSERT_TRUE(h.ap->TransferMacEntry(1)) << i;

@@ -41,10 +41,12 @@ TEST_F(Groups, GetConfigurationReadsThreeRequests) {
   ApConfiguration c;
   ASSERT_TRUE(h.ap->GetConfiguration(c));
   ASSERT_EQ(agent->received.size(), 3u);
-  EXPECT_EQ(agent->names(0), (std::vector<std::string>{"sysDeviceInfo", "operIPAddress", "operIPMask",
-                                                       "operEthernetAddress", "operChannelID", "operGateway"}));
-  EXPECT_EQ(agent->names(1), (std::vector<std::string>{"operESSID", "privacyWEPEnable", "AssociatedSTAsNum",
-                                                       "operRTSThreshold", "operAccessPointName", "operDHCP"}));
+  EXPECT_EQ(agent->names(0),
+            (std::vector<std::string>{"sysDeviceInfo", "operIPAddress", "operIPMask", "operEthernetAddress",
+                                      "operChannelID", "operGateway"}));
+  EXPECT_EQ(agent->names(1),
+            (std::vector<std::string>{"operESSID", "privacyWEPEnable", "AssociatedSTAsNum",
+                                      "operRTSThreshold", "operAccessPointName", "operDHCP"}));
   EXPECT_EQ(agent->names(2), (std::vector<std::string>{"operSSIDBroadcasting"}));
   for (const auto& r : agent->received) {
     EXPECT_EQ(r.message.pdu.type, ber::PduType::GetRequest);
@@ -78,8 +80,10 @@ TEST_F(Groups, GetConfigurationConversions) {
     int domainRead;
   };
   const Case cases[] = {
-      {1, 1, 0x10, true, true, 0x10},  {2, 2, 0x41, false, false, 0x41},
-      {0, 0, 0x31, false, true, 0x31}, {3, 7, 0xF0, false, true, -16},
+      {1, 1, 0x10, true, true, 0x10},
+      {2, 2, 0x41, false, false, 0x41},
+      {0, 0, 0x31, false, true, 0x31},
+      {3, 7, 0xF0, false, true, -16},
   };
   for (const auto& k : cases) {
     agent->setInteger("operDHCP", k.dhcp);
@@ -102,7 +106,9 @@ TEST_F(Groups, GetConfigurationConversions) {
 }
 
 TEST_F(Groups, GetConfigurationWithoutAnswerMakesFourAttemptsOfThreeRequests) {
-  agent->script = [](const ber::Message&, std::size_t, const ber::Message&) { return Reply{Reply::Kind::Drop}; };
+  agent->script = [](const ber::Message&, std::size_t, const ber::Message&) {
+    return Reply{Reply::Kind::Drop};
+  };
   const platform::Millis start = h.clock.now();
   ApConfiguration c;
   EXPECT_FALSE(h.ap->GetConfiguration(c));
@@ -125,9 +131,9 @@ TEST_F(Groups, TimeoutOfRequestTwoRepeatsAllThreeWithTheLongerTimeout) {
   ApConfiguration c;
   ASSERT_TRUE(h.ap->GetConfiguration(c));
   ASSERT_EQ(agent->received.size(), 6u);
-  for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(agent->names(i).front(), (std::array<const char*, 3>{
-                                                                          "sysDeviceInfo", "operESSID",
-                                                                          "operSSIDBroadcasting"})[i % 3]);
+  for (std::size_t i = 0; i < 6; ++i)
+    EXPECT_EQ(agent->names(i).front(),
+              (std::array<const char*, 3>{"sysDeviceInfo", "operESSID", "operSSIDBroadcasting"})[i % 3]);
   EXPECT_NEAR(double(agent->received[2].at - agent->received[1].at), 1000.0, 15.0);
   EXPECT_EQ(c.essid, "WLAN");
   EXPECT_EQ(c.firmwareVersion, "1.04e3");
@@ -154,8 +160,10 @@ TEST_F(Groups, GetConfigurationErrorStatusOrMalformedAnswerFailsAndLeavesTheReco
       if (n != k.request) return Reply{};
       Reply r{Reply::Kind::Custom};
       r.custom = normal;
-      if (k.dropVariables) r.custom.pdu.varbinds.pop_back();
-      else r.custom.pdu.errorStatus = 5;
+      if (k.dropVariables)
+        r.custom.pdu.varbinds.pop_back();
+      else
+        r.custom.pdu.errorStatus = 5;
       return r;
     };
     ApConfiguration c;
@@ -189,9 +197,9 @@ TEST_F(Groups, SetConfigurationSendsTheVariablesInOrder) {
   ASSERT_TRUE(h.ap->SetConfiguration(c));
   ASSERT_EQ(agent->received.size(), 1u);
   EXPECT_EQ(agent->received[0].message.pdu.type, ber::PduType::SetRequest);
-  EXPECT_EQ(agent->names(0),
-            (std::vector<std::string>{"operChannelID", "operESSIDLength", "operESSID", "operIPAddress", "operIPMask",
-                                      "operRTSThreshold", "operAccessPointName", "operGateway", "operDHCP"}));
+  EXPECT_EQ(agent->names(0), (std::vector<std::string>{"operChannelID", "operESSIDLength", "operESSID",
+                                                       "operIPAddress", "operIPMask", "operRTSThreshold",
+                                                       "operAccessPointName", "operGateway", "operDHCP"}));
   EXPECT_EQ(agent->sent(0, "operChannelID"), ber::Value::integer(11));
   EXPECT_EQ(agent->sent(0, "operESSIDLength"), ber::Value::integer(0));
   EXPECT_EQ(agent->sent(0, "operESSID"), ber::Value::octets({}));
@@ -282,9 +290,9 @@ TEST_F(Groups, GetPrivacySettingsKeyChecks) {
 TEST_F(Groups, GetPrivacySettingsRequestAndErrorStatus) {
   ApPrivacySettings p;
   ASSERT_TRUE(h.ap->GetPrivacySettings(p));
-  EXPECT_EQ(agent->names(0), (std::vector<std::string>{"defaultWEPKey1", "defaultWEPKey2", "defaultWEPKey3",
-                                                       "defaultWEPKey4", "privacyDefaultWEPKeyID",
-                                                       "privacyWEPEnable"}));
+  EXPECT_EQ(agent->names(0),
+            (std::vector<std::string>{"defaultWEPKey1", "defaultWEPKey2", "defaultWEPKey3", "defaultWEPKey4",
+                                      "privacyDefaultWEPKeyID", "privacyWEPEnable"}));
   EXPECT_EQ(p.keys[3], "0000000000");
   // An error answer that still carries well-formed values fails at the status check.
   agent->script = [](const ber::Message&, std::size_t, const ber::Message& normal) {
@@ -304,8 +312,10 @@ TEST_F(Groups, SetPrivacySettingsSendsTwoRequests) {
   p.wepMode = 3;
   ASSERT_TRUE(h.ap->SetPrivacySettings(p));
   ASSERT_EQ(agent->received.size(), 2u);
-  EXPECT_EQ(agent->names(0), (std::vector<std::string>{"defaultWEPKey1", "defaultWEPKey2", "defaultWEPKey3"}));
-  EXPECT_EQ(agent->names(1), (std::vector<std::string>{"defaultWEPKey4", "privacyDefaultWEPKeyID", "privacyWEPEnable"}));
+  EXPECT_EQ(agent->names(0),
+            (std::vector<std::string>{"defaultWEPKey1", "defaultWEPKey2", "defaultWEPKey3"}));
+  EXPECT_EQ(agent->names(1),
+            (std::vector<std::string>{"defaultWEPKey4", "privacyDefaultWEPKeyID", "privacyWEPEnable"}));
   EXPECT_EQ(agent->sent(0, "defaultWEPKey1"),
             ber::Value::octets({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
   EXPECT_EQ(agent->sent(1, "defaultWEPKey4"), ber::Value::octets({0x31, 0x32, 0x33, 0x34, 0xFF}));
@@ -405,7 +415,8 @@ TEST_F(Groups, PasswordChangeThenTheNewCommunity) {
   ASSERT_TRUE(h.ap->SetPassword("n3w pass"));
   ASSERT_EQ(agent->received.size(), 1u);
   EXPECT_EQ(agent->names(0), (std::vector<std::string>{"AuthorizedAdminPass", "AuthorizedManufactPass"}));
-  EXPECT_EQ(agent->sent(0, "AuthorizedAdminPass"), ber::Value::octets({'n', '3', 'w', ' ', 'p', 'a', 's', 's'}));
+  EXPECT_EQ(agent->sent(0, "AuthorizedAdminPass"),
+            ber::Value::octets({'n', '3', 'w', ' ', 'p', 'a', 's', 's'}));
   EXPECT_EQ(agent->sent(0, "AuthorizedManufactPass"), agent->sent(0, "AuthorizedAdminPass"));
   EXPECT_EQ(agent->received[0].message.community, "secret");
   EXPECT_EQ(h.ap->password(), "n3w pass");
@@ -500,7 +511,9 @@ TEST_F(Groups, MacTransferIsRetriedOnceWithHalfSecondTimeouts) {
 
   // Never answered: two attempts, then false.
   agent->received.clear();
-  agent->script = [](const ber::Message&, std::size_t, const ber::Message&) { return Reply{Reply::Kind::Drop}; };
+  agent->script = [](const ber::Message&, std::size_t, const ber::Message&) {
+    return Reply{Reply::Kind::Drop};
+  };
   EXPECT_FALSE(h.ap->TransferMacEntry(1));
   EXPECT_EQ(agent->received.size(), 2u);
   EXPECT_EQ(h.ap->connectionState(), CAccessPoint::kConnected);
@@ -529,11 +542,8 @@ TEST_F(Groups, MacReadCopiesTheAnswerEvenAllZerosAndRejectsMalformedOnes) {
   const std::vector<std::uint8_t> zeros{2, 0, 5, 0, 3, 0, 0, 0, 0, 0, 0, 0};
   const std::vector<std::uint8_t> full{2, 0, 5, 0, 3, 0, 0xDE, 0xAD, 0xBE, 0xEF, 0x00, 0x01};
   const Case cases[] = {
-      {zeros, 0, true},
-      {full, 0, true},
-      {std::vector<std::uint8_t>(full.begin(), full.end() - 1), 0, false},
-      {{}, 0, false},
-      {full, 5, false},
+      {zeros, 0, true}, {full, 0, true},  {std::vector<std::uint8_t>(full.begin(), full.end() - 1), 0, false},
+      {{}, 0, false},   {full, 5, false},
   };
   for (const auto& k : cases) {
     agent->script = [k](const ber::Message&, std::size_t, const ber::Message& normal) {
@@ -576,7 +586,8 @@ TEST_F(Groups, BridgeSettingsReadAndWrite) {
   h.ap->BridgeMode = 4;
   h.ap->RemoteBridgeBssid = "a0B1c2D3e4F5";
   ASSERT_TRUE(h.ap->SetBridgeSettings());
-  EXPECT_EQ(agent->sent(2, "bridgeRemoteBridgeBSSID"), ber::Value::octets({0xA0, 0xB1, 0xC2, 0xD3, 0xE4, 0xF5}));
+  EXPECT_EQ(agent->sent(2, "bridgeRemoteBridgeBSSID"),
+            ber::Value::octets({0xA0, 0xB1, 0xC2, 0xD3, 0xE4, 0xF5}));
 
   answerWithStatus(3);
   EXPECT_FALSE(h.ap->SetBridgeSettings());
@@ -624,8 +635,10 @@ TEST_F(Groups, EveryOperationEndsIdleWithTheCursorHidden) {
   };
   const std::vector<std::pair<const char*, FakeAgent::Script>> agents = {
       {"answering", {}},
-      {"silent", [](const ber::Message&, std::size_t, const ber::Message&) { return Reply{Reply::Kind::Drop}; }},
-      {"error status", [](const ber::Message& req, std::size_t, const ber::Message&) {
+      {"silent",
+       [](const ber::Message&, std::size_t, const ber::Message&) { return Reply{Reply::Kind::Drop}; }},
+      {"error status",
+       [](const ber::Message& req, std::size_t, const ber::Message&) {
          Reply r{Reply::Kind::Custom};
          r.custom = req;
          r.custom.pdu.type = ber::PduType::GetResponse;
@@ -640,8 +653,9 @@ TEST_F(Groups, EveryOperationEndsIdleWithTheCursorHidden) {
     for (const auto& [name, op] : ops) {
       const bool ok = op();
       // The write probe fails only on a rejected password; other error answers let it pass.
-      const bool expected = std::string(agentName) == "answering" ||
-                            (std::string(name) == "VerifyWriteAccess" && std::string(agentName) == "error status");
+      const bool expected =
+          std::string(agentName) == "answering" ||
+          (std::string(name) == "VerifyWriteAccess" && std::string(agentName) == "error status");
       EXPECT_EQ(ok, expected) << name << " / " << agentName;
       EXPECT_FALSE(h.ap->busy()) << name << " / " << agentName;
       EXPECT_EQ(h.cursor.depth, 0) << name << " / " << agentName;

@@ -15,12 +15,12 @@ TEST(FirmwareVersion, Extraction) {
   const Case cases[] = {
       {"AT76C510 Access Point (Version 1.04e3)", "1.04e3"},
       {"X (V 2.01)", "2.01"},
-      {"(V 2.01)", ""},                          // parenthesis as first character
+      {"(V 2.01)", ""},  // parenthesis as first character
       {"no parenthesis here", ""},
       {"", ""},
-      {"AP (V2.01)", ""},                        // one word only
-      {"AP (  V \t 2.01 ) trailing", "2.01"},    // white space of any kind between the words
-      {"AP (V 2.01)(V 3)", "2.01"},              // cut before the first ")"
+      {"AP (V2.01)", ""},                      // one word only
+      {"AP (  V \t 2.01 ) trailing", "2.01"},  // white space of any kind between the words
+      {"AP (V 2.01)(V 3)", "2.01"},            // cut before the first ")"
       {"AP (V 2.01) (W 9.9)", "2.01"},
       {"AP (V a-very-long-version-word)", "a-very-long-version-word"},
       {"AP (V", ""},
@@ -38,10 +38,10 @@ TEST(HexBytes, FromTextPairByPair) {
       {"0", {}},
       {"00ff", {0x00, 0xFF}},
       {"A0b1C2", {0xA0, 0xB1, 0xC2}},
-      {"123", {0x12}},             // odd last character dropped
-      {"1g", {0x01}},              // a pair is read up to its first non-digit
+      {"123", {0x12}},  // odd last character dropped
+      {"1g", {0x01}},   // a pair is read up to its first non-digit
       {"g1", {0x00}},
-      {"00:0A", {0x00, 0x00}},     // ":0" gives 0, the odd "A" is dropped
+      {"00:0A", {0x00, 0x00}},  // ":0" gives 0, the odd "A" is dropped
   };
   for (const auto& c : cases) EXPECT_EQ(BytesFromHexText(c.text), c.bytes) << c.text;
 }
@@ -60,9 +60,9 @@ TEST(UnsignedText, Reading) {
     const char* text;
     std::uint32_t value;
   };
-  const Case cases[] = {{"0", 0},   {"42", 42},  {" 7", 7},    {"+3", 3},
-                        {"12ab", 12}, {"", 0},   {"abc", 0},   {"-5", 0},
-                        {"4294967295", 4294967295u}};
+  const Case cases[] = {{"0", 0},   {"42", 42},   {" 7", 7},
+                        {"+3", 3},  {"12ab", 12}, {"", 0},
+                        {"abc", 0}, {"-5", 0},    {"4294967295", 4294967295u}};
   for (const auto& c : cases) EXPECT_EQ(ReadUnsignedText(c.text), c.value) << c.text;
 }
 

@@ -27,9 +27,9 @@ class FakeAgent {
   // What to do with one request; `n` counts the requests received so far (0-based).
   struct Reply {
     enum class Kind { Normal, Drop, Custom } kind = Kind::Normal;
-    ber::Message custom;          // Custom: sent instead of the normal answer
-    platform::Millis delay = 0;   // extra delay before the answer leaves
-    int copies = 1;               // how many times the answer is sent
+    ber::Message custom;         // Custom: sent instead of the normal answer
+    platform::Millis delay = 0;  // extra delay before the answer leaves
+    int copies = 1;              // how many times the answer is sent
   };
   using Script = std::function<Reply(const ber::Message& request, std::size_t n, const ber::Message& normal)>;
 
@@ -57,7 +57,9 @@ class FakeAgent {
   void setText(const std::string& name, const std::string& s) {
     setValue(name, ber::Value::octets(std::vector<std::uint8_t>(s.begin(), s.end())));
   }
-  void setBytes(const std::string& name, std::vector<std::uint8_t> b) { setValue(name, ber::Value::octets(std::move(b))); }
+  void setBytes(const std::string& name, std::vector<std::uint8_t> b) {
+    setValue(name, ber::Value::octets(std::move(b)));
+  }
   void setAddress(const std::string& name, const std::string& dotted) {
     setValue(name, ber::Value::ipAddress(*platform::parseIpv4(dotted)));
   }

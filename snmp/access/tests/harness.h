@@ -66,7 +66,9 @@ class RecordingCursor final : public BusyCursor {
   int depth = 0;
 };
 
-inline std::string mibPath() { return std::string(KIT_SOURCE_DIR) + "/snmp/AT76C510.mib"; }
+inline std::string mibPath() {
+  return std::string(KIT_SOURCE_DIR) + "/snmp/AT76C510.mib";
+}
 
 inline platform::snmp::Settings testSettings() {
   platform::snmp::Settings s;
@@ -92,7 +94,8 @@ class Harness {
     agents.push_back(std::make_unique<FakeAgent>(network, reference, address, kAgentPort));
     FakeAgent& a = *agents.back();
     a.setText("sysDescr", "AT76C510 Access Point (Version 1.04e3)");
-    a.setBytes("operEthernetAddress", {0x00, 0x04, 0x25, 0x1C, 0xA0, static_cast<std::uint8_t>(agents.size())});
+    a.setBytes("operEthernetAddress",
+               {0x00, 0x04, 0x25, 0x1C, 0xA0, static_cast<std::uint8_t>(agents.size())});
     a.setText("operAccessPointName", name);
     a.setInteger("operChannelID", 6);
     std::vector<std::uint8_t> info(16, 0);
@@ -108,7 +111,8 @@ class Harness {
     a.setInteger("operDHCP", 2);
     a.setInteger("operSSIDBroadcasting", 1);
     a.setInteger("operPreambleType", 1);
-    for (int k = 1; k <= 4; ++k) a.setBytes("defaultWEPKey" + std::to_string(k), std::vector<std::uint8_t>(5, 0));
+    for (int k = 1; k <= 4; ++k)
+      a.setBytes("defaultWEPKey" + std::to_string(k), std::vector<std::uint8_t>(5, 0));
     a.setInteger("privacyDefaultWEPKeyID", 1);
     a.setInteger("AuthorizationMacEnable", 2);
     a.setInteger("bridgeOperationalMode", 2);

@@ -66,7 +66,8 @@ class NetSnmpAgent : public ::testing::Test {
     pid = ::fork();
     if (pid == 0) {
       ::setenv("SNMP_PERSISTENT_DIR", dir.c_str(), 1);
-      const std::string conf = dir + "/snmpd.conf", log = dir + "/log", listen = "udp:127.0.0.1:" + std::to_string(port);
+      const std::string conf = dir + "/snmpd.conf", log = dir + "/log",
+                        listen = "udp:127.0.0.1:" + std::to_string(port);
       ::execl("/usr/sbin/snmpd", "snmpd", "-f", "-Lf", log.c_str(), "-C", "-c", conf.c_str(), listen.c_str(),
               static_cast<char*>(nullptr));
       ::_exit(127);
@@ -146,7 +147,8 @@ TEST_F(NetSnmpAgent, ConnectReadAndWriteGroups) {
 
   ASSERT_TRUE(ap->SetPassword("n3w"));
   EXPECT_EQ(ap->password(), "n3w");
-  EXPECT_NE(get("AuthorizedAdminPass").find("STRING: \"n3w\""), std::string::npos) << get("AuthorizedAdminPass");
+  EXPECT_NE(get("AuthorizedAdminPass").find("STRING: \"n3w\""), std::string::npos)
+      << get("AuthorizedAdminPass");
   EXPECT_NE(get("AuthorizedManufactPass").find("STRING: \"n3w\""), std::string::npos);
 }
 

@@ -32,7 +32,8 @@ TEST(Md5Peer, AgreesWithMd5sum) {
     std::ofstream(path, std::ios::binary).write(inputs[i].data(), std::streamsize(inputs[i].size()));
     const auto out = test::runCommand("md5sum " + test::shellQuote(path.string()));
     ASSERT_TRUE(out) << "md5sum did not run";
-    EXPECT_EQ(out->substr(0, 32), toHex(md5(inputs[i]))) << "input " << i << " of " << inputs[i].size() << " bytes";
+    EXPECT_EQ(out->substr(0, 32), toHex(md5(inputs[i])))
+        << "input " << i << " of " << inputs[i].size() << " bytes";
   }
 }
 
@@ -66,9 +67,16 @@ TEST(WepKeysPeer, AgreeWithPythonStatementOfTheMethods) {
   const auto script = dir.path() / "keys.py";
   std::ofstream(script) << kPythonKeys;
 
-  std::vector<std::string> passphrases = {"a", "abc", "secret", "The quick brown fox", "  spaces  ",
-                                          std::string(63, 'z'), std::string(64, 'y'), std::string(65, 'x'),
-                                          std::string(200, '#'), "\xE4\xF6\xFC\xDF\xFF\x80"};
+  std::vector<std::string> passphrases = {"a",
+                                          "abc",
+                                          "secret",
+                                          "The quick brown fox",
+                                          "  spaces  ",
+                                          std::string(63, 'z'),
+                                          std::string(64, 'y'),
+                                          std::string(65, 'x'),
+                                          std::string(200, '#'),
+                                          "\xE4\xF6\xFC\xDF\xFF\x80"};
   std::mt19937 rng(8);
   for (int n = 0; n < 6; ++n) {
     std::string s(1 + rng() % 90, '\0');

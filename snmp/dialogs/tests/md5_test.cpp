@@ -38,7 +38,8 @@ TEST(Md5, PiecewiseUpdatesGiveTheSameDigestAsOneCall) {
     const Md5Digest whole = md5(part);
     for (std::size_t chunk : {1u, 3u, 63u, 64u, 65u}) {
       Md5 h;
-      for (std::size_t off = 0; off < part.size(); off += chunk) h.update(std::string_view(part).substr(off, chunk));
+      for (std::size_t off = 0; off < part.size(); off += chunk)
+        h.update(std::string_view(part).substr(off, chunk));
       EXPECT_EQ(h.finish(), whole) << "length " << len << " in chunks of " << chunk;
     }
   }

@@ -18,7 +18,10 @@ const WepKeyTexts kSeedOne = {"2923be84e1", "6cd6ae5290", "49f1f1bbe9", "ebb3a6d
 
 TEST(Wep64, SeedOneFollowsTheCRuntimeSequence) {
   // Every passphrase whose bytes fold to the seed bytes 01 00 00 00.
-  for (std::string p : {std::string("\x01"), std::string("\x01\0\0\0", 4), std::string("\x01" "AB\0\0AB", 7),
+  for (std::string p : {std::string("\x01"), std::string("\x01\0\0\0", 4),
+                        std::string("\x01"
+                                    "AB\0\0AB",
+                                    7),
                         std::string("a\0\0\0a\0\0\0\x01", 9)}) {
     WepKeyTexts keys = kZeros;
     ASSERT_TRUE(GenerateWep64Keys(p, keys));
@@ -32,8 +35,8 @@ TEST(Wep64, SameFoldedSeedGivesSameKeys) {
     const char* b;
   };
   // Characters swapped within the same position modulo 4, or cancelling pairs added.
-  for (const Pair& pr : {Pair{"abcdefgh", "efghabcd"}, Pair{"abcd1234wxyz", "wxyzabcd1234"}, Pair{"a1b2c3", "c1b2a3"},
-                         Pair{"abcd", "abcdxyzwxyzw"}}) {
+  for (const Pair& pr : {Pair{"abcdefgh", "efghabcd"}, Pair{"abcd1234wxyz", "wxyzabcd1234"},
+                         Pair{"a1b2c3", "c1b2a3"}, Pair{"abcd", "abcdxyzwxyzw"}}) {
     WepKeyTexts a = kZeros, b = kZeros;
     GenerateWep64Keys(pr.a, a);
     GenerateWep64Keys(pr.b, b);
@@ -71,8 +74,9 @@ std::string repeatTo64(const std::string& p) {
 }
 
 TEST(Wep128, KeyIsTheFirstThirteenDigestBytesOfTheStretchedBlock) {
-  for (std::string p : {std::string("x"), std::string("hello world"), std::string(64, 'q'),
-                        std::string("0123456789012345678901234567890123456789012345678901234567890123456789")}) {
+  for (std::string p :
+       {std::string("x"), std::string("hello world"), std::string(64, 'q'),
+        std::string("0123456789012345678901234567890123456789012345678901234567890123456789")}) {
     const std::string key = Wep128KeyFromPassphrase(p);
     EXPECT_EQ(key, toHex(md5(repeatTo64(p))).substr(0, 26)) << p;
   }

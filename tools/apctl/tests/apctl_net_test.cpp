@@ -19,8 +19,10 @@ struct ProgramRun {
 };
 
 ProgramRun apctl(const std::string& arguments, const std::string& environment = "") {
-  const std::string command = environment + " " KIT_BINARY_DIR "/tools/apctl/apctl --loopback-only --mib " KIT_SOURCE_DIR
-                              "/snmp/AT76C510.mib " + arguments + " 2>&1";
+  const std::string command = environment +
+                              " " KIT_BINARY_DIR "/tools/apctl/apctl --loopback-only --mib " KIT_SOURCE_DIR
+                              "/snmp/AT76C510.mib " +
+                              arguments + " 2>&1";
   ProgramRun r{-1, {}};
   if (std::FILE* p = ::popen(command.c_str(), "r")) {
     char buf[4096];

@@ -6,9 +6,9 @@ namespace apctl {
 namespace {
 
 TEST(CommandLine, OptionsAnywhereAndWordsInOrder) {
-  const Invocation inv = ParseCommandLine({"-a", "127.0.0.2", "wep", "64", "--passphrase", "secret words",
-                                           "--key-id", "3", "-p", "pw", "--port", "16161", "--broadcast",
-                                           "127.255.255.255", "--rounds", "2", "--loopback-only", "--mib", "x.mib"});
+  const Invocation inv = ParseCommandLine(
+      {"-a", "127.0.0.2", "wep", "64", "--passphrase", "secret words", "--key-id", "3", "-p", "pw", "--port",
+       "16161", "--broadcast", "127.255.255.255", "--rounds", "2", "--loopback-only", "--mib", "x.mib"});
   EXPECT_EQ(inv.address, "127.0.0.2");
   EXPECT_EQ(inv.password, "pw");
   EXPECT_EQ(inv.words, (std::vector<std::string>{"wep", "64"}));
@@ -33,12 +33,13 @@ TEST(CommandLine, OptionsAnywhereAndWordsInOrder) {
 
 TEST(CommandLine, Rejects) {
   const std::vector<std::vector<std::string>> bad = {
-      {"--port", "0"},          {"--port", "65536"},  {"--port", "16x"},      {"--port"},
-      {"--address", "1.2.3"},   {"--broadcast", "x"}, {"--key-id", "5"},      {"--rounds", "0"},
-      {"--frobnicate"},         {"-a"},               {"--port", "-1"},
+      {"--port", "0"},      {"--port", "65536"}, {"--port", "16x"}, {"--port"},       {"--address", "1.2.3"},
+      {"--broadcast", "x"}, {"--key-id", "5"},   {"--rounds", "0"}, {"--frobnicate"}, {"-a"},
+      {"--port", "-1"},
   };
   for (const auto& args : bad) {
-    EXPECT_THROW(ParseCommandLine(args), UsageError) << args.front() << (args.size() > 1 ? " " + args[1] : "");
+    EXPECT_THROW(ParseCommandLine(args), UsageError)
+        << args.front() << (args.size() > 1 ? " " + args[1] : "");
   }
 }
 

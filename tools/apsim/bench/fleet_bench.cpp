@@ -22,12 +22,14 @@
 namespace {
 
 using Seconds = std::chrono::duration<double>;
-auto now() { return std::chrono::steady_clock::now(); }
+auto now() {
+  return std::chrono::steady_clock::now();
+}
 
 class PrintedMessages : public platform::MessageBoxService {
  public:
-  platform::MessageResult messageBox(const std::string& text, const std::string& caption, platform::MessageButtons,
-                                     platform::MessageIcon) override {
+  platform::MessageResult messageBox(const std::string& text, const std::string& caption,
+                                     platform::MessageButtons, platform::MessageIcon) override {
     std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
     return platform::MessageResult::Ok;
   }
@@ -107,15 +109,18 @@ int main(int argc, char** argv) {
   platform::snmp::Mib names;
   names.load(mib);
   std::string command = "snmpget -v1 -r0 -t2 -c public 127.0.0.2:" + std::to_string(port) + " " +
-                        names.translate("sysDescr") + ".0 " + names.translate("operChannelID") + ".0 >/dev/null";
+                        names.translate("sysDescr") + ".0 " + names.translate("operChannelID") +
+                        ".0 >/dev/null";
   auto t1 = now();
   int peerOk = 0;
   for (int i = 0; i < peerGets; ++i) peerOk += std::system(command.c_str()) == 0 ? 1 : 0;
   double peer = Seconds(now() - t1).count() / peerGets;
 
   std::printf("get round trip (sysDescr + operChannelID) against apsim on loopback\n");
-  std::printf("  ours (CAccessPoint::Connect)   %8.1f us per get  (%d of %d answered)\n", ours * 1e6, ok, gets);
-  std::printf("  snmpget, one process per get   %8.1f us per get  (%d of %d answered)\n", peer * 1e6, peerOk, peerGets);
+  std::printf("  ours (CAccessPoint::Connect)   %8.1f us per get  (%d of %d answered)\n", ours * 1e6, ok,
+              gets);
+  std::printf("  snmpget, one process per get   %8.1f us per get  (%d of %d answered)\n", peer * 1e6, peerOk,
+              peerGets);
   std::printf("  ratio snmpget / ours           %8.1f\n", peer / ours);
 
   // Discovery: every answer to one broadcast, through the control.
@@ -146,8 +151,8 @@ int main(int argc, char** argv) {
     int count = 0;
     auto start = now();
     bool found = ap.FindAccessPoints(count, list);
-    std::printf("  FindAccessPoints listed        %8d of %d (list of %d), %s, %.0f ms (its listening time)\n", count,
-                fleetSize, manager::CAccessPoint::kMaxListed, found ? "true" : "false",
+    std::printf("  FindAccessPoints listed        %8d of %d (list of %d), %s, %.0f ms (its listening time)\n",
+                count, fleetSize, manager::CAccessPoint::kMaxListed, found ? "true" : "false",
                 Seconds(now() - start).count() * 1e3);
   }
 

@@ -13,7 +13,9 @@
 namespace apsim::testing {
 
 // A port unlikely to be taken by a parallel test run: from the process id.
-inline std::uint16_t testPort(int salt) { return static_cast<std::uint16_t>(20000 + (::getpid() * 7 + salt * 131) % 30000); }
+inline std::uint16_t testPort(int salt) {
+  return static_cast<std::uint16_t>(20000 + (::getpid() * 7 + salt * 131) % 30000);
+}
 
 class ApsimProcess {
  public:

@@ -47,7 +47,8 @@ class FleetTest : public ::testing::Test {
     return {variables_.instanceOf(name), std::move(value)};
   }
 
-  ber::Message request(ber::PduType type, std::vector<ber::VarBind> binds, const std::string& community = "public") {
+  ber::Message request(ber::PduType type, std::vector<ber::VarBind> binds,
+                       const std::string& community = "public") {
     ber::Message m;
     m.community = community;
     m.pdu.type = type;
@@ -70,15 +71,16 @@ class FleetTest : public ::testing::Test {
     return out;
   }
 
-  std::optional<ber::Message> exchange(platform::Ipv4 to, const ber::Message& m, platform::Millis wait = 100) {
+  std::optional<ber::Message> exchange(platform::Ipv4 to, const ber::Message& m,
+                                       platform::Millis wait = 100) {
     send(to, m);
     auto answers = collect(wait);
     if (answers.empty()) return std::nullopt;
     return answers.front().second;
   }
 
-  std::optional<ber::Message> get(const std::vector<std::string>& names, const std::string& community = "public",
-                                  platform::Ipv4 to = kFirst) {
+  std::optional<ber::Message> get(const std::vector<std::string>& names,
+                                  const std::string& community = "public", platform::Ipv4 to = kFirst) {
     std::vector<ber::VarBind> binds;
     for (const auto& n : names) binds.push_back(bind(n));
     return exchange(to, request(ber::PduType::GetRequest, binds, community));

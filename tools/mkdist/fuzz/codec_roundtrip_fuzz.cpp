@@ -13,9 +13,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto n = static_cast<std::int32_t>(input.size());
   mkdist::Bytes back;
   switch (data[0] % 3) {
-    case 0: back = setup::ExpandRleBuffer(mkdist::EncodeRle(input)); break;
-    case 1: back = setup::ExpandLzhBuffer(mkdist::EncodeLzh(input), n); break;
-    case 2: back = setup::ExpandLh5Buffer(mkdist::EncodeLh5(input), n); break;
+    case 0:
+      back = setup::ExpandRleBuffer(mkdist::EncodeRle(input));
+      break;
+    case 1:
+      back = setup::ExpandLzhBuffer(mkdist::EncodeLzh(input), n);
+      break;
+    case 2:
+      back = setup::ExpandLh5Buffer(mkdist::EncodeLh5(input), n);
+      break;
   }
   if (back.size() != input.size() || !std::equal(back.begin(), back.end(), input.begin())) std::abort();
   return 0;

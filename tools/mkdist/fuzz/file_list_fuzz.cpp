@@ -9,7 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     auto files = mkdist::FilesFromSetupInf(inf);
     std::vector<mkdist::DistRecord> records;
-    for (const auto& f : files) records.push_back({f, static_cast<std::int32_t>(4 * records.size()), {}, 0, {}});
+    for (const auto& f : files)
+      records.push_back({f, static_cast<std::int32_t>(4 * records.size()), {}, 0, {}});
     mkdist::WriteLIndexes(inf, records);
     (void)inf.Serialize();
   } catch (const mkdist::PackError&) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -12,7 +13,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolTip>
-#include <QHelpEvent>
 #include <filesystem>
 
 #include "platform/clock/clock.h"
@@ -28,7 +28,9 @@ using namespace platform;
 using namespace platform::ui;
 
 // The leak checker of sanitizer builds: the font library Qt loads keeps a cache it never frees.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig\n";
+}
 
 namespace {
 
@@ -67,7 +69,9 @@ class Folders : public FolderSource {
     if (p == "C:\\Programs") return {"Vendor", "Tools"};
     return {};
   }
-  bool folderExists(const std::string& p) const override { return p == "C:\\" || p == "C:\\Programs" || p == "D:\\"; }
+  bool folderExists(const std::string& p) const override {
+    return p == "C:\\" || p == "C:\\Programs" || p == "D:\\";
+  }
 };
 
 Bitmap checker(int w, int h) {
@@ -196,7 +200,8 @@ TEST_F(QtFixture, EveryControlKindIsDrawnInsideItsRectangle) {
   EXPECT_EQ(img.pixel(p.left + 5, p.top + 1) & 0xFFFFFF, qRgb(200, 30, 30) & 0xFFFFFF);
   // ANSI text reached the widget as UTF-8.
   EXPECT_EQ(static_cast<QLineEdit*>(qt.widgetOf(f->Edt_pass))->echoMode(), QLineEdit::Password);
-  EXPECT_EQ(static_cast<QListWidget*>(qt.widgetOf(f->groups))->item(2)->text(), QStringLiteral("Zubeh\u00F6r"));
+  EXPECT_EQ(static_cast<QListWidget*>(qt.widgetOf(f->groups))->item(2)->text(),
+            QStringLiteral("Zubeh\u00F6r"));
   // A tooltip asks the form for its text when it is about to show.
   QWidget* bw = qt.widgetOf(f->Btn_bitmap);
   QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), bw->mapToGlobal(QPoint(5, 5)));
@@ -269,8 +274,8 @@ TEST_F(QtFixture, MessageBoxButtonsMapToResultsAndTimersRunInTheLoop) {
       seenText = box->text();
       box->button(c.press)->click();
     });
-    EXPECT_EQ(app.messageBox("File setup.inf not found.\rAsk your software-distributor for help.", "Error", c.buttons,
-                             MessageIcon::Error),
+    EXPECT_EQ(app.messageBox("File setup.inf not found.\rAsk your software-distributor for help.", "Error",
+                             c.buttons, MessageIcon::Error),
               c.result);
     EXPECT_EQ(seenText, QStringLiteral("File setup.inf not found.\nAsk your software-distributor for help."));
   }
@@ -286,11 +291,13 @@ TEST_F(QtFixture, MessageBoxButtonsMapToResultsAndTimersRunInTheLoop) {
   EXPECT_FALSE(f->visible());
 }
 
-const DialogTemplate kInputIp{133, "Input IP Address", {0, 0, 186, 62}, {
-    {-1, ItemKind::Static, "IP Address", {7, 9, 50, 8}},
-    {1055, ItemKind::IpAddress, "", {60, 7, 119, 14}},
-    {1, ItemKind::DefButton, "OK", {7, 41, 50, 14}},
-    {2, ItemKind::Button, "Cancel", {129, 41, 50, 14}}}};
+const DialogTemplate kInputIp{133,
+                              "Input IP Address",
+                              {0, 0, 186, 62},
+                              {{-1, ItemKind::Static, "IP Address", {7, 9, 50, 8}},
+                               {1055, ItemKind::IpAddress, "", {60, 7, 119, 14}},
+                               {1, ItemKind::DefButton, "OK", {7, 41, 50, 14}},
+                               {2, ItemKind::Button, "Cancel", {129, 41, 50, 14}}}};
 
 TEST_F(QtFixture, ResourceTableDialogRunsModallyAtItsPixelGeometry) {
   auto dlg = app.createForm<Dialog>(kInputIp, nullptr, "CInputIpDlg");
