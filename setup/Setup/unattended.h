@@ -135,6 +135,11 @@ class UnattendedBackend final : public platform::ui::Backend {
   std::unique_ptr<platform::ui::MediaDevice> createMediaDevice() override {
     return inner_.createMediaDevice();
   }
+  std::optional<std::string> openFileDialog(platform::ui::Form* owner,
+                                            const platform::ui::FileOpenRequest& request) override {
+    return inner_.openFileDialog(owner, request);
+  }
+  void showHelp(int context, const std::filesystem::path& topic) override { inner_.showHelp(context, topic); }
 
  private:
   platform::ui::Backend& inner_;

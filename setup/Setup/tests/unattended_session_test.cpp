@@ -79,6 +79,11 @@ class ShowRecorder final : public Backend {
   void beep() override {}
   ScreenMetrics screen() const override { return inner_.screen(); }
   void setCursor(Cursor c) override { inner_.setCursor(c); }
+  std::optional<std::string> openFileDialog(Form* owner,
+                                            const platform::ui::FileOpenRequest& request) override {
+    return inner_.openFileDialog(owner, request);
+  }
+  void showHelp(int context, const std::filesystem::path& topic) override { inner_.showHelp(context, topic); }
 
  private:
   Backend& inner_;
