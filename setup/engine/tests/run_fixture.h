@@ -38,6 +38,11 @@ struct RunFixture : WizardFixture {
     std::filesystem::create_directories(product);
     context.setPrograms(&starter);
   }
+  // The wizard's close-down starts programs through the starter, so the wizard goes first.
+  ~RunFixture() {
+    wizard.reset();
+    context.setPrograms(nullptr);
+  }
 
   std::filesystem::path host(const std::string& winPath) {
     auto h = system->fs().toHost(winPath);
