@@ -12,18 +12,15 @@ mkdist_exe=$2
 demo_src=$3
 demo_dist=$4
 out=$5
-for tool in xvfb-run xdotool import; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+# shellcheck source-path=SCRIPTDIR source=../../../cmake/x_session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../../cmake/x_session.sh"
+x_require_tools
 [ -f "$demo_dist/setup.inf" ] || { echo "SKIP: the demo distribution is not built"; exit 77; }
 
-if [ -z "${WALK_ON_DISPLAY:-}" ]; then
-  # Runs this script again inside a fresh virtual display of 1024 x 768.
-  exec env -u QT_QPA_PLATFORM WALK_ON_DISPLAY=1 xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
-fi
+# Runs this script again inside a fresh virtual display.
+x_run_on_display "$0" "$@"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+x_make_work
 mkdir -p "$out"
 rm -f "$out"/install-*.png
 
@@ -42,41 +39,21 @@ grep -q "^f3=$big_name" "$work/setup.inf" || { echo "FAIL: could not add the lar
 cp "$demo_dist"/vtu*.bmp "$demo_dist"/vtu.wav "$work/dist/" 2>/dev/null || true
 cp "$setup_exe" "$work/dist/setup"
 
-"$work/dist/setup" --root "$work/root" >"$work/setup.log" 2>&1 &
-pid=$!
-fail() {
-  echo "FAIL: $*"
-  import -window root "$out/install-failure.png" 2>/dev/null || true
-  cat "$work/setup.log"
-  kill "$pid" 2>/dev/null || true
-  exit 1
-}
-# A window by its caption; waits up to $2 tenths of a second (default 20 s).
-window() {
-  local id
-  for _ in $(seq "${2:-200}"); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1 || true)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    kill -0 "$pid" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
-}
-# Clicks at a point of the window's client area (96-dpi pixels, as the form declares them).
-click() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.3; }
+x_failure_shot="$out/install-failure.png"
+x_start "$work/setup.log" "$work/dist/setup" --root "$work/root"
 
 captions=("Welcome" "Read me" "Destination folder" "Setup type" "Options" "Program group" "User information" "Summary")
 for i in "${!captions[@]}"; do
   page=$((i + 1))
-  wid=$(window "${captions[$i]}") || fail "page $page (${captions[$i]}) did not come"
+  wid=$(x_window "${captions[$i]}") || x_fail "page $page (${captions[$i]}) did not come"
   sleep 0.5
   case $page in
-    4) click "$wid" 150 166 ;;  # the custom type, so that the options page comes next
-    7) click "$wid" 195 82; xdotool type --delay 50 "Pat Example"; sleep 0.3 ;;
+    4) x_click "$wid" 150 166 ;;  # the custom type, so that the options page comes next
+    7) x_click "$wid" 195 82; xdotool type --delay 50 "Pat Example"; sleep 0.3 ;;
     8) import -window root "$out/install-summary.png" ;;
   esac
   echo "page $page: ${captions[$i]}"
-  click "$wid" 275 295  # Next; on the summary it starts the run
+  x_click "$wid" 275 295  # Next; on the summary it starts the run
 done
 
 # The progress panel while the large file is copied: a screenshot whenever its archive is being
@@ -89,7 +66,7 @@ full=$((big_mib * 1024 * 1024))
 shots=0
 for _ in $(seq 600); do
   [ "$shots" -ge 3 ] && break
-  kill -0 "$pid" 2>/dev/null || fail "setup ended during the copy"
+  kill -0 "$pid" 2>/dev/null || x_fail "setup ended during the copy"
   [ "$(stat -c %s "$target" 2>/dev/null || echo 0)" -eq "$full" ] && break
   size=$(stat -c %s "$target" 2>/dev/null || echo 0)
   tmp=$(stat -c %s "$fetched" 2>/dev/null || echo 0)
@@ -100,7 +77,7 @@ for _ in $(seq 600); do
   fi
   sleep 0.05
 done
-[ "$shots" -gt 0 ] || fail "no screenshot in the middle of the copy"
+[ "$shots" -gt 0 ] || x_fail "no screenshot in the middle of the copy"
 
 # The script's closing message (under the product's name), then the installer's own ("... has been
 # installed."), each answered with Return; so would be any question after them (a restart
@@ -121,7 +98,7 @@ new_window() {
 }
 closing=("Demo Access Point Utility" "Setup")
 for i in "${!closing[@]}"; do
-  box=$(new_window "${closing[$i]}") || fail "closing message $((i + 1)) (${closing[$i]}) did not come"
+  box=$(new_window "${closing[$i]}") || x_fail "closing message $((i + 1)) (${closing[$i]}) did not come"
   sleep 0.3
   import -window root "$out/install-closing$((i + 1)).png"
   # The box is modal and has the focus.
@@ -132,26 +109,19 @@ for i in "${!closing[@]}"; do
 done
 answered=0
 while kill -0 "$pid" 2>/dev/null && [ "$answered" -lt 5 ]; do
-  box=$(window "Setup" 20) || break
+  box=$(x_window "Setup" 20) || break
   xdotool key Return
   answered=$((answered + 1))
   echo "further message box $answered answered"
   sleep 0.5
 done
-for _ in $(seq 200); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "setup did not end after the closing message"
-set +e
-wait "$pid"
-code=$?
-set -e
-[ "$code" -eq 0 ] || fail "setup ended with $code"
+x_wait_end 200 || x_fail "setup did not end after the closing message"
+x_collect_exit_code
+[ "$code" -eq 0 ] || x_fail "setup ended with $code"
 echo "setup ended with 0"
 
 # Every product file in its folder with its bytes.
-check() { cmp "$1" "$2" || fail "$2 differs from $1"; }
+check() { cmp "$1" "$2" || x_fail "$2 differs from $1"; }
 check "$work/product/demoap.exe" "$installed/demoap.exe"
 check "$work/product/readme.txt" "$installed/doc/readme.txt"
 check "$work/product/$big_name" "$installed/$big_name"
@@ -159,22 +129,22 @@ check "$work/product/data/channels.dat" "$installed/data/channels.dat"
 check "$work/product/data/regions.ini" "$installed/data/regions.ini"
 check "$work/product/apshared.dll" "$installed/apshared.dll"
 check "$work/product/fonts/demoap.ttf" "$work/root/dosdevices/c:/windows/Fonts/demoap.ttf"
-[ -f "$work/root/dosdevices/c:/users/user/Desktop/Demo AP Utility.lnk" ] || fail "no link on the desktop"
-[ -s "$installed/setup/uninst.log" ] || fail "no uninst.log in $installed/setup"
+[ -f "$work/root/dosdevices/c:/users/user/Desktop/Demo AP Utility.lnk" ] || x_fail "no link on the desktop"
+[ -s "$installed/setup/uninst.log" ] || x_fail "no uninst.log in $installed/setup"
 # The program group's items, made through the program manager's conversation (the demo ships no
 # uninstaller, so the group has no item for it).
 group="$work/root/dosdevices/c:/users/user/Start Menu/Programs/Demo AP Utility"
 for item in "Demo AP Utility" "Read me"; do
-  [ -f "$group/$item.lnk" ] || fail "no item $item in the program group: $(ls "$group" 2>&1)"
+  [ -f "$group/$item.lnk" ] || x_fail "no item $item in the program group: $(ls "$group" 2>&1)"
 done
 # The desktop link as an outside reader sees it.
 if command -v lnkinfo >/dev/null; then
   lnkinfo "$work/root/dosdevices/c:/users/user/Desktop/Demo AP Utility.lnk" >"$work/lnk.txt" 2>&1 ||
-    fail "lnkinfo cannot read the desktop link: $(cat "$work/lnk.txt")"
+    x_fail "lnkinfo cannot read the desktop link: $(cat "$work/lnk.txt")"
   field() {
     local got
     got=$(sed -n "s/^[[:space:]]*$1[[:space:]]*: //p" "$work/lnk.txt")
-    [ "$got" = "$2" ] || fail "desktop link: $1 is \"$got\", not \"$2\""
+    [ "$got" = "$2" ] || x_fail "desktop link: $1 is \"$got\", not \"$2\""
   }
   field 'Local path' 'C:\Program Files\Demo AP\demoap.exe'
   field 'Working directory' 'C:\Program Files\Demo AP'

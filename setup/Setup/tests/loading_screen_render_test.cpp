@@ -10,6 +10,7 @@
 
 #include "platform/clock/clock.h"
 #include "platform/ui/qt/qt_backend.h"
+#include "platform/ui/qt/tests/screenshot_support.h"
 #include "setup/Setup/program_start.h"
 #include "setup/Setup/tests/temp_root.h"
 
@@ -26,14 +27,7 @@ extern "C" const char* __lsan_default_suppressions() {
 namespace {
 
 struct QtInit {
-  QtInit() {
-    if (QApplication::instance()) return;
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "setup_render_tests";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-  }
+  QtInit() { platform::ui::test::ensureQtApplication("setup_render_tests"); }
 };
 
 struct Render : ::testing::Test, QtInit {
@@ -46,12 +40,7 @@ struct Render : ::testing::Test, QtInit {
   Application app{qt, clock};
 };
 
-bool differs(const QImage& img, const Rect& r, QRgb bg) {
-  for (int y = r.top; y < r.bottom(); ++y)
-    for (int x = r.left; x < r.right(); ++x)
-      if ((img.pixel(x, y) & 0xFFFFFF) != (bg & 0xFFFFFF)) return true;
-  return false;
-}
+using platform::ui::test::hasInk;
 
 TEST_F(Render, LoadingScreenShowsItsIconLabelAndFullGauge) {
   writeFile(*system->fs().toHost("C:\\CD\\setup.inf"),
@@ -65,14 +54,12 @@ TEST_F(Render, LoadingScreenShowsItsIconLabelAndFullGauge) {
     for (Control* c : t.allControls()) rects.push_back(c->rectInForm());
   });
   ASSERT_FALSE(img.isNull());
-  const std::string dir = std::string(KIT_BINARY_DIR) + "/screenshots/setup";
-  std::filesystem::create_directories(dir);
-  ASSERT_TRUE(img.save(QString::fromStdString(dir + "/loading_screen.png")));
+  ASSERT_TRUE(platform::ui::test::saveScreenshot(img, "setup", "loading_screen"));
   EXPECT_EQ(img.size(), QSize(283, 77));
   const QRgb bg = qRgb(192, 192, 192);
   EXPECT_EQ(img.pixel(3, 70) & 0xFFFFFF, bg & 0xFFFFFF) << "the form's own grey around the controls";
   ASSERT_EQ(rects.size(), 3u);
-  for (const Rect& r : rects) EXPECT_TRUE(differs(img, r, bg)) << r.left << ',' << r.top;
+  for (const Rect& r : rects) EXPECT_TRUE(hasInk(img, r, bg)) << r.left << ',' << r.top;
   // The label's text: dark pixels in its first line.
   bool text = false;
   for (int x = 46; x < 279 && !text; ++x)

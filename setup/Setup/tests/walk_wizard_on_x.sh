@@ -7,74 +7,45 @@ set -euo pipefail
 setup_exe=$1
 demo_dist=$2
 out=$3
-for tool in xvfb-run xdotool import; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+# shellcheck source-path=SCRIPTDIR source=../../../cmake/x_session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../../cmake/x_session.sh"
+x_require_tools
 [ -f "$demo_dist/setup.inf" ] || { echo "SKIP: the demo distribution is not built"; exit 77; }
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# Runs this script again inside a fresh virtual display.
+x_run_on_display "$0" "$@"
+
+x_make_work
 cp -r "$demo_dist" "$work/dist"
 cp "$setup_exe" "$work/dist/setup"
 mkdir -p "$out"
 
-if [ -z "${WALK_ON_DISPLAY:-}" ]; then
-  # Runs this script again inside a fresh virtual display of 1024 x 768.
-  exec env -u QT_QPA_PLATFORM WALK_ON_DISPLAY=1 xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
-fi
-
-"$work/dist/setup" --root "$work/root" >"$work/setup.log" 2>&1 &
-pid=$!
-fail() {
-  echo "FAIL: $*"
-  import -window root "$out/xvfb-failure.png" 2>/dev/null || true
-  cat "$work/setup.log"
-  kill "$pid" 2>/dev/null || true
-  exit 1
-}
-# The wizard's window by its caption (the page's title); waits up to 20 s.
-window() {
-  local id
-  for _ in $(seq 200); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1 || true)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    kill -0 "$pid" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
-}
-# Clicks at a point of the window's client area (96-dpi pixels, as the form declares them).
-click() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.3; }
+x_failure_shot="$out/xvfb-failure.png"
+x_start "$work/setup.log" "$work/dist/setup" --root "$work/root"
 
 # Page captions of the demo script and the Next button of the wizard (233, 283; 85 x 25).
 captions=("Welcome" "Read me" "Destination folder" "Setup type" "Options" "Program group" "User information" "Summary")
 for i in "${!captions[@]}"; do
   page=$((i + 1))
-  wid=$(window "${captions[$i]}") || fail "page $page (${captions[$i]}) did not come"
+  # The wizard's window by its caption (the page's title).
+  wid=$(x_window "${captions[$i]}") || x_fail "page $page (${captions[$i]}) did not come"
   sleep 0.5
   case $page in
-    4) click "$wid" 150 166 ;;  # the custom type, so that the options page comes next
-    7) click "$wid" 195 82; xdotool type --delay 50 "Pat Example"; sleep 0.3 ;;
+    4) x_click "$wid" 150 166 ;;  # the custom type, so that the options page comes next
+    7) x_click "$wid" 195 82; xdotool type --delay 50 "Pat Example"; sleep 0.3 ;;
   esac
   import -window root "$out/xvfb-page$page.png"
   echo "page $page: ${captions[$i]}"
-  [ "$page" -lt 8 ] && click "$wid" 275 295
+  [ "$page" -lt 8 ] && x_click "$wid" 275 295
 done
 
 # Exit (366, 283; 85 x 25) and the question answered with its default button, Yes.
-click "$wid" 408 295
-window "Setup" >/dev/null || fail "the Exit question did not come"
+x_click "$wid" 408 295
+x_window "Setup" >/dev/null || x_fail "the Exit question did not come"
 import -window root "$out/xvfb-exit-question.png"
 # The box is modal and has the focus.
 xdotool key Return
-for _ in $(seq 100); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "setup did not end after Exit"
-set +e
-wait "$pid"
-code=$?
-set -e
-[ "$code" -eq 0 ] || fail "setup ended with $code"
+x_wait_end 100 || x_fail "setup did not end after Exit"
+x_collect_exit_code
+[ "$code" -eq 0 ] || x_fail "setup ended with $code"
 echo "setup ended with 0"

@@ -12,6 +12,7 @@
 
 #include "platform/clock/clock.h"
 #include "platform/ui/qt/qt_backend.h"
+#include "platform/ui/qt/tests/screenshot_support.h"
 #include "setup/Setup/installer_windows.h"
 #include "setup/Setup/tests/temp_root.h"
 
@@ -29,13 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct QtInit {
-  QtInit() {
-    if (QApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "setup_screenshot_tests";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-  }
+  QtInit() { platform::ui::test::ensureQtApplication("setup_screenshot_tests"); }
 };
 
 struct Screens : ::testing::Test, QtInit {
@@ -75,12 +70,10 @@ struct Screens : ::testing::Test, QtInit {
 // Walks the demo's wizard through every page, saving the screen on each; returns the pictures.
 std::vector<QImage> WalkAndShoot(Screens& s, const fs::path& dist, const std::string& variant) {
   std::vector<QImage> shots;
-  const fs::path out = fs::path(KIT_BINARY_DIR) / "screenshots" / "setup";
-  fs::create_directories(out);
   auto shoot = [&](int page) {
     shots.push_back(s.screen());
-    shots.back().save(QString::fromStdString(
-        (out / ("wizard-" + variant + "-page" + std::to_string(page) + ".png")).string()));
+    platform::ui::test::saveScreenshot(shots.back(), "setup",
+                                       "wizard-" + variant + "-page" + std::to_string(page));
   };
   s.services.runInstallation = [&](Tleader&, SetupContext&) {
     shoot(9);

@@ -16,6 +16,7 @@
 #include "platform/clock/clock.h"
 #include "platform/system/system.h"
 #include "platform/ui/qt/qt_backend.h"
+#include "platform/ui/qt/tests/screenshot_support.h"
 #include "setup/Setup/tests/temp_root.h"
 #include "setup/script/loading_work.h"
 #include "setup/startscreen/start_screen_colors.h"
@@ -54,7 +55,6 @@ struct StartScreenRender : ::testing::Test {
   int argc = 0;
   QtBackend qt{argc, nullptr};
   Application app{qt, clock};
-  std::string dir = std::string(KIT_BINARY_DIR) + "/screenshots/setup";
 
   void put(const std::string& name, const std::string& bytes) {
     writeFile(*system->fs().toHost("C:\\CD\\" + name), bytes);
@@ -71,8 +71,7 @@ struct StartScreenRender : ::testing::Test {
     main->show();
     app.processMessages();
     QImage img = qt.grab(*main);
-    std::filesystem::create_directories(dir);
-    EXPECT_TRUE(img.save(QString::fromStdString(dir + "/" + name + ".png")));
+    EXPECT_TRUE(platform::ui::test::saveScreenshot(img, "setup", name));
     titleRect = main->Lbl_1.rectInForm();
     return img;
   }
@@ -153,8 +152,7 @@ TEST_F(StartScreenRender, DemoDistributionWithPictureShowAndSound) {
   EXPECT_EQ(main->pictureIndex(), 1);
   app.processMessages();
   QImage img = qt.grab(*main);
-  std::filesystem::create_directories(dir);
-  EXPECT_TRUE(img.save(QString::fromStdString(dir + "/start_screen_demo.png")));
+  EXPECT_TRUE(platform::ui::test::saveScreenshot(img, "setup", "start_screen_demo"));
   auto bmp = Bitmap::loadFile((dist / "vtu0.bmp").string());
   ASSERT_TRUE(bmp);
   const QPoint at(512 - bmp->width() / 2,
@@ -194,8 +192,7 @@ TEST_F(StartScreenRender, VideoPlaysInThePanelAndAgainWithLp) {
   auto* video = panel->findChild<QVideoWidget*>();
   ASSERT_NE(video, nullptr);
   EXPECT_EQ(video->size(), QSize(320, 240));
-  std::filesystem::create_directories(dir);
-  EXPECT_TRUE(qt.grab(*main).save(QString::fromStdString(dir + "/start_screen_video.png")));
+  EXPECT_TRUE(platform::ui::test::saveScreenshot(qt.grab(*main), "setup", "start_screen_video"));
   main.reset();
 }
 

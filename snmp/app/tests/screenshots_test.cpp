@@ -21,6 +21,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/list_controls.h"
 #include "platform/ui/qt/qt_backend.h"
+#include "platform/ui/qt/tests/screenshot_support.h"
 #include "snmp/app/about_dlg.h"
 #include "snmp/app/ap_manager_dlg.h"
 #include "snmp/app/input_dialogs.h"
@@ -39,26 +40,14 @@ namespace {
 
 using namespace platform::ui;
 
+using platform::ui::test::hasInk;
+
 void ensureQt() {
-  if (QApplication::instance()) return;
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "snmp_app_screenshots";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
+  platform::ui::test::ensureQtApplication("snmp_app_screenshots");
 }
 
 std::string shotPath(const std::string& name) {
-  const std::string dir = std::string(KIT_BINARY_DIR) + "/screenshots/snmp";
-  std::filesystem::create_directories(dir);
-  return dir + "/" + name + ".png";
-}
-
-bool hasInk(const QImage& img, const Rect& r, QRgb background) {
-  for (int y = std::max(r.top, 0); y < std::min(r.bottom(), img.height()); ++y)
-    for (int x = std::max(r.left, 0); x < std::min(r.right(), img.width()); ++x)
-      if ((img.pixel(x, y) & 0xFFFFFF) != (background & 0xFFFFFF)) return true;
-  return false;
+  return platform::ui::test::screenshotPath("snmp", name);
 }
 
 // Every control lies inside the window, and no two visible controls overlap unless one is a

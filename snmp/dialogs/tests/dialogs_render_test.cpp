@@ -18,6 +18,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/list_controls.h"
 #include "platform/ui/qt/qt_backend.h"
+#include "platform/ui/qt/tests/screenshot_support.h"
 #include "snmp/dialogs/advanced_dlg.h"
 #include "snmp/dialogs/bridge_dlg.h"
 #include "snmp/dialogs/config_dlg.h"
@@ -36,18 +37,11 @@ namespace {
 using namespace platform::ui;
 
 void ensureQt() {
-  if (QApplication::instance()) return;
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "snmp_dialogs_render_tests";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
+  platform::ui::test::ensureQtApplication("snmp_dialogs_render_tests");
 }
 
 std::string screenshotPath(const std::string& name) {
-  const std::string d = std::string(KIT_BINARY_DIR) + "/screenshots/snmp_dialogs";
-  std::filesystem::create_directories(d);
-  return d + "/" + name + ".png";
+  return platform::ui::test::screenshotPath("snmp_dialogs", name);
 }
 
 struct QtInit {
@@ -127,12 +121,8 @@ class Render : public ::testing::Test, QtInit {
       if (c->kind() == ControlKind::ComboBox) r.height = std::min(r.height, 24);
       EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right() <= client.right() && r.bottom() <= client.bottom())
           << name << ": " << c->name() << " leaves the dialog";
-      bool drawn = false;
-      const QRgb corner = img.pixel(std::max(r.left, 0), std::max(r.top, 0));
-      for (int y = std::max(r.top, 0); y < std::min(r.bottom(), img.height()) && !drawn; ++y)
-        for (int x = std::max(r.left, 0); x < std::min(r.right(), img.width()) && !drawn; ++x)
-          drawn = img.pixel(x, y) != corner;
-      EXPECT_TRUE(drawn) << name << ": " << c->name() << " draws nothing";
+      EXPECT_TRUE(platform::ui::test::drawsSomething(img, r))
+          << name << ": " << c->name() << " draws nothing";
     }
   }
 
