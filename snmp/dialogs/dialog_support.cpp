@@ -1,6 +1,8 @@
 #include "snmp/dialogs/dialog_support.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
@@ -18,7 +20,8 @@ void PutBitmap(platform::ui::Dialog& dialog, int buttonId, int bitmapId) {
 }
 
 bool ParseDotted(const std::string& text, std::array<int, 4>& out) {
-  // As "%d.%d.%d.%d" reads, without its undefined overflow: a number too large stays large.
+  // As "%d.%d.%d.%d" reads, without its undefined overflow: a number too large is held at the
+  // largest int.
   out = {0, 0, 0, 0};
   std::size_t i = 0;
   int read = 0;
@@ -33,7 +36,7 @@ bool ParseDotted(const std::string& text, std::array<int, 4>& out) {
     if (i >= text.size() || text[i] < '0' || text[i] > '9') break;
     long long v = 0;
     while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-      if (v < 1000000000) v = v * 10 + (text[i] - '0');
+      v = std::min<long long>(v * 10 + (text[i] - '0'), std::numeric_limits<int>::max());
       ++i;
     }
     out[static_cast<std::size_t>(read)] = static_cast<int>(negative ? -v : v);

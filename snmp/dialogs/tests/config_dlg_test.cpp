@@ -2,6 +2,7 @@
 // and result of Save, and the password and advanced buttons.
 #include "snmp/dialogs/config_dlg.h"
 
+#include "snmp/dialogs/dialog_support.h"
 #include "snmp/dialogs/password_config_dlg.h"
 #include "snmp/dialogs/tests/dialog_fixture.h"
 
@@ -19,6 +20,28 @@ TEST(ChannelRange, EveryRegulatoryDomain) {
       {0x41, {{1, 14}}}, {0x40, std::nullopt}, {0, std::nullopt}, {-1, std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(ChannelRangeOf(c.domain), c.range) << c.domain;
+}
+
+TEST(DottedAddress, ReadsAsFarAsItCanWithoutOverflow) {
+  struct Case {
+    const char* text;
+    bool read;
+    std::array<int, 4> numbers;
+  } cases[] = {
+      {"192.168.2.10", true, {192, 168, 2, 10}},
+      {"10.1", true, {10, 1, 0, 0}},
+      {"", false, {0, 0, 0, 0}},
+      {"x.1.2.3", false, {0, 0, 0, 0}},
+      {"1.2.3.4.5", true, {1, 2, 3, 4}},
+      {"-1.300.2.3", true, {-1, 300, 2, 3}},
+      {"99999999999999999999.1.2.3", true, {2147483647, 1, 2, 3}},  // held, not overflowed
+  };
+  for (const auto& c : cases) {
+    std::array<int, 4> n{9, 9, 9, 9};
+    EXPECT_EQ(ParseDotted(c.text, n), c.read) << c.text;
+    EXPECT_EQ(n, c.numbers) << c.text;
+  }
+  EXPECT_EQ(FormatDotted({223, 0, 0, 1}), "223.0.0.1");
 }
 
 class ConfigDialog : public DialogTest {
