@@ -34,21 +34,6 @@ std::string describe(const MessageExpectation& e) {
   return s + quoted(e.text);
 }
 
-MessageResult firstButton(MessageButtons b) {
-  switch (b) {
-    case MessageButtons::Ok:
-    case MessageButtons::OkCancel:
-      return MessageResult::Ok;
-    case MessageButtons::AbortRetryIgnore:
-      return MessageResult::Abort;
-    case MessageButtons::YesNoCancel:
-    case MessageButtons::YesNo:
-      return MessageResult::Yes;
-    case MessageButtons::RetryCancel:
-      return MessageResult::Retry;
-  }
-  return MessageResult::Ok;
-}
 }  // namespace
 
 Responder& Responder::expectMessage(MessageExpectation e) {
@@ -130,7 +115,7 @@ MessageResult Responder::answer(const std::string& text, const std::string& capt
       if (!queue_.empty()) msg += "\nexpected next: " + describe(queue_.front());
       throw UnexpectedDialog(msg);
     }
-    r = firstButton(buttons);
+    r = DefaultButton(buttons);
     if (log_) *log_ << what << " -> " << resultName(static_cast<int>(*r)) << '\n';
   }
   shown_.push_back({text, caption, buttons, icon, *r});

@@ -12,6 +12,23 @@ enum class MessageIcon { None, Error, Question, Warning, Information };
 // Values as Windows numbers them (IDOK = 1 ... IDNO = 7).
 enum class MessageResult { Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
 
+// The default button of a box: its first one.
+constexpr MessageResult DefaultButton(MessageButtons buttons) {
+  switch (buttons) {
+    case MessageButtons::Ok:
+    case MessageButtons::OkCancel:
+      return MessageResult::Ok;
+    case MessageButtons::AbortRetryIgnore:
+      return MessageResult::Abort;
+    case MessageButtons::YesNoCancel:
+    case MessageButtons::YesNo:
+      return MessageResult::Yes;
+    case MessageButtons::RetryCancel:
+      return MessageResult::Retry;
+  }
+  return MessageResult::Ok;
+}
+
 class MessageBoxService {
  public:
   virtual ~MessageBoxService() = default;

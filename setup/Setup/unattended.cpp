@@ -49,22 +49,6 @@ const char* ResultName(MessageResult r) {
 
 }  // namespace
 
-MessageResult DefaultButton(MessageButtons buttons) {
-  switch (buttons) {
-    case MessageButtons::Ok:
-    case MessageButtons::OkCancel:
-      return MessageResult::Ok;
-    case MessageButtons::AbortRetryIgnore:
-      return MessageResult::Abort;
-    case MessageButtons::YesNoCancel:
-    case MessageButtons::YesNo:
-      return MessageResult::Yes;
-    case MessageButtons::RetryCancel:
-      return MessageResult::Retry;
-  }
-  return MessageResult::Ok;
-}
-
 UnattendedSession::UnattendedSession(UnattendedOptions options, std::ostream* errors, std::ostream* log)
     : options_(std::move(options)), errors_(errors), log_(log) {}
 

@@ -148,7 +148,4 @@ class UnattendedBackend final : public platform::ui::Backend {
   std::map<const platform::ui::Form*, bool> shown_;
 };
 
-// The first button of a box, which is its default one.
-platform::MessageResult DefaultButton(platform::MessageButtons buttons);
-
 }  // namespace setup
