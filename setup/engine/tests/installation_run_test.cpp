@@ -265,19 +265,50 @@ struct DecisionCase {
   bool readOnly;
   bool locked;  // held by another process during the run
   bool replaced;
+  FileDecision::Kind decision;  // what the copy stage tells its observer
 };
 
+using enum FileDecision::Kind;
 const DecisionCase kDecisions[] = {
-    {"MissingTargetInstalled", {}, {}, nullptr, false, false, true},
-    {"OlderTargetReplaced", {}, {}, "old", false, false, true},
-    {"KeepFlagKeepsExistingTarget", {"o1=1"}, {}, "old", false, false, false},
-    {"KeepFlagInstallsMissingTarget", {"o1=1"}, {}, nullptr, false, false, true},
-    {"ReadOnlyReplacedByDefault", {}, {}, "old", true, false, true},
-    {"ReadOnlyKeptWhenAttrOff", {}, {"attr=0"}, "old", true, false, false},
-    {"VersionedNewFileReplacesUnversionedTarget", {"n1=0", "m1=1"}, {}, "MZ-not-a-pe", false, false, true},
-    {"VersionedTargetKeptAgainstOlderVersion", {"n1=2", "m1=9"}, {}, "@ver32.dll", false, false, false},
-    {"VersionedTargetReplacedByNewerVersion", {"n1=2", "m1=11"}, {}, "@ver32.dll", false, false, true},
-    {"LockedTargetGoesToTemp", {}, {}, "old", false, true, false},
+    {"MissingTargetInstalled", {}, {}, nullptr, false, false, true, Copied},
+    {"OlderTargetReplaced", {}, {}, "old", false, false, true, Copied},
+    {"KeepFlagKeepsExistingTarget", {"o1=1"}, {}, "old", false, false, false, KeptExisting},
+    {"KeepFlagInstallsMissingTarget", {"o1=1"}, {}, nullptr, false, false, true, Copied},
+    {"ReadOnlyReplacedByDefault", {}, {}, "old", true, false, true, Copied},
+    {"ReadOnlyKeptWhenAttrOff", {}, {"attr=0"}, "old", true, false, false, KeptReadOnly},
+    {"VersionedNewFileReplacesUnversionedTarget",
+     {"n1=0", "m1=1"},
+     {},
+     "MZ-not-a-pe",
+     false,
+     false,
+     true,
+     Copied},
+    {"VersionedTargetKeptAgainstOlderVersion",
+     {"n1=2", "m1=9"},
+     {},
+     "@ver32.dll",
+     false,
+     false,
+     false,
+     KeptByVersion},
+    {"VersionedTargetReplacedByNewerVersion",
+     {"n1=2", "m1=11"},
+     {},
+     "@ver32.dll",
+     false,
+     false,
+     true,
+     Copied},
+    {"UnversionedNewFileKeptAgainstVersionedTarget",
+     {},
+     {},
+     "@ver32.dll",
+     false,
+     false,
+     false,
+     KeptByVersion},
+    {"LockedTargetGoesToTemp", {}, {}, "old", false, true, false, Deferred},
 };
 
 struct Decisions : RunFixture, ::testing::WithParamInterface<DecisionCase> {};
@@ -331,6 +362,12 @@ TEST_P(Decisions, ExistingTargetAgainstTheNewFile) {
     EXPECT_FALSE(reg.readString(RootKey::LocalMachine, kRunServicesOnceKey, "vt300"));
     EXPECT_EQ(context.state.restartNeeded, 0);
   }
+  ASSERT_EQ(decisions.all.size(), 1u);
+  EXPECT_EQ(decisions.all[0].kind, c.decision) << DecisionText(decisions.all[0].kind);
+  EXPECT_EQ(decisions.all[0].option, 1);
+  EXPECT_EQ(decisions.all[0].name, "tool.dll");
+  EXPECT_EQ(decisions.all[0].target, target);
+  EXPECT_EQ(decisions.all[0].waitingAs, c.locked ? "C:\\temp\\~tool.dll" : "");
   // The file is listed in the log whatever was decided.
   EXPECT_NE(readWin("C:\\Demo\\setup\\uninst.log").find("f1=C:\\Demo\\tool.dll"), std::string::npos);
 }
