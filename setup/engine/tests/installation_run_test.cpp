@@ -10,6 +10,7 @@
 #include "setup/engine/deferred_copy.h"
 #include "setup/engine/tests/other_process_lock.h"
 #include "setup/engine/tests/run_fixture.h"
+#include "tools/mkdist/archive_writer.h"
 
 using namespace platform;
 using namespace setup;
@@ -484,6 +485,28 @@ TEST_F(Completion, ClosingMessagesFinalProgramsAndRestartChoice) {
   EXPECT_FALSE(system->fs().exists("C:\\Demo\\setup\\compress.tmp"));
   EXPECT_TRUE(system->fs().isFile("C:\\Demo\\setup\\uninst.log"));
   EXPECT_EQ(starter.history().size(), 2u) << "no rollback after a finished run";
+}
+
+TEST_F(Completion, CloseDownRemovesWhatTheWizardUnpackedIntoTemp) {
+  // opt.dat brings the readme and a file whose name was in the temp folder already: the first
+  // is the installer's own scratch file, the second is not the installer's to remove.
+  writeWin("C:\\temp\\notes.txt", "the user's notes");
+  std::vector<mkdist::EntryInput> entries;
+  for (const char* name : {"vtu.txt", "notes.txt"}) {
+    const std::string text = std::string("from opt.dat: ") + name;
+    entries.push_back({name, mkdist::Bytes(text.begin(), text.end()), 0x5A210000u, 0x20});
+  }
+  const auto archive = mkdist::WriteArchive(std::move(entries), {});
+  writeWin("C:\\CD\\opt.dat", std::string(archive.bytes.begin(), archive.bytes.end()));
+  auto options = pack({{1, "a.txt", "a", 0}});
+  ui.responder().alwaysAnswer({});
+  install(ScriptText(Script(options)));
+  EXPECT_EQ(wizard->memo.lines(), std::vector<std::string>{"from opt.dat: vtu.txt"});
+  EXPECT_EQ(wizard->temporaryFiles(), std::vector<std::string>{"C:\\temp\\vtu.txt"});
+  wizard.reset();
+  EXPECT_FALSE(system->fs().exists("C:\\temp\\vtu.txt"));
+  EXPECT_EQ(readWin("C:\\temp\\notes.txt"), "from opt.dat: notes.txt");
+  EXPECT_TRUE(system->fs().isDirectory("C:\\temp"));
 }
 
 }  // namespace
