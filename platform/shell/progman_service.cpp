@@ -1,5 +1,6 @@
 #include "platform/shell/progman_service.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "platform/dde/bus.h"
@@ -68,18 +69,28 @@ std::string ProgmanService::programsFolder() const {
   return registry_.readString(RootKey::CurrentUser, kShellFolders, "Programs").value_or("");
 }
 
+std::string ProgmanService::commonProgramsFolder() const {
+  return registry_.readString(RootKey::LocalMachine, kShellFolders, "Common Programs").value_or("");
+}
+
 std::vector<std::string> ProgmanService::groups() const {
   std::vector<std::string> names;
-  std::string programs = programsFolder();
-  if (programs.empty()) return names;
-  if (std::optional<std::vector<DirEntry>> entries = fs_.listDirectory(programs))
-    for (const DirEntry& e : *entries)
-      if (e.attributes & kAttrDirectory) names.push_back(e.name);
+  for (const std::string& programs : {commonProgramsFolder(), programsFolder()}) {
+    if (programs.empty()) continue;
+    if (std::optional<std::vector<DirEntry>> entries = fs_.listDirectory(programs))
+      for (const DirEntry& e : *entries)
+        if (e.attributes & kAttrDirectory) names.push_back(e.name);
+  }
+  std::sort(names.begin(), names.end(),
+            [](const std::string& a, const std::string& b) { return compareIgnoreCase(a, b) < 0; });
+  names.erase(std::unique(names.begin(), names.end(),
+                          [](const std::string& a, const std::string& b) { return equalsIgnoreCase(a, b); }),
+              names.end());
   return names;
 }
 
-std::optional<std::string> ProgmanService::groupFolder(std::string_view name) const {
-  std::string programs = programsFolder();
+std::optional<std::string> ProgmanService::groupFolder(std::string_view name, bool common) const {
+  std::string programs = common ? commonProgramsFolder() : programsFolder();
   if (programs.empty() || name.empty() || name.size() > kMaxLinkPath) return std::nullopt;
   std::string folder = programs;
   while (!folder.empty() && folder.back() == '\\') folder.pop_back();
@@ -97,16 +108,29 @@ std::optional<std::string> ProgmanService::groupFolder(std::string_view name) co
   return folder;
 }
 
-bool ProgmanService::createGroup(std::string_view name, std::string& currentGroup) {
-  std::optional<std::string> folder = groupFolder(name);
+std::optional<std::string> ProgmanService::existingGroup(std::string_view name, Flag flag) const {
+  std::vector<bool> order;
+  if (flag == Flag::Common) order = {true};
+  if (flag == Flag::Personal) order = {false};
+  if (flag == Flag::None) order = {true, false};
+  for (bool common : order) {
+    std::optional<std::string> folder = groupFolder(name, common);
+    if (folder && fs_.isDirectory(*folder)) return folder;
+  }
+  return std::nullopt;
+}
+
+bool ProgmanService::createGroup(std::string_view name, Flag flag, std::string& currentGroup) {
+  std::optional<std::string> folder = existingGroup(name, flag);
+  if (!folder && flag != Flag::Bad) folder = groupFolder(name, flag == Flag::Common);
   if (!folder || !fs_.forceDirectories(*folder)) return false;
   currentGroup = *folder;
   return true;
 }
 
-bool ProgmanService::showGroup(std::string_view name, std::string& currentGroup) {
-  std::optional<std::string> folder = groupFolder(name);
-  if (!folder || !fs_.isDirectory(*folder)) return false;
+bool ProgmanService::showGroup(std::string_view name, Flag flag, std::string& currentGroup) {
+  std::optional<std::string> folder = existingGroup(name, flag);
+  if (!folder) return false;
   currentGroup = *folder;
   return true;
 }
@@ -141,9 +165,9 @@ bool ProgmanService::deleteItem(std::string_view name, const std::string& curren
   return fs_.deleteFile(currentGroup + "\\" + std::string(name) + ".lnk");
 }
 
-bool ProgmanService::deleteGroup(std::string_view name, std::string& currentGroup) {
-  std::optional<std::string> folder = groupFolder(name);
-  if (!folder || !fs_.isDirectory(*folder)) return false;
+bool ProgmanService::deleteGroup(std::string_view name, Flag flag, std::string& currentGroup) {
+  std::optional<std::string> folder = existingGroup(name, flag);
+  if (!folder) return false;
   std::optional<std::vector<DirEntry>> entries = fs_.listDirectory(*folder);
   if (!entries) return false;
   // The group's items go with it; anything else in the folder keeps the group.
@@ -163,18 +187,27 @@ bool ProgmanService::deleteGroup(std::string_view name, std::string& currentGrou
 bool ProgmanService::execute(std::string_view commands, std::string& currentGroup) {
   std::optional<std::vector<ProgmanCommand>> parsed = parseProgmanCommands(commands);
   if (!parsed) return false;
+  // The common flag at `index`; for CreateGroup a parameter that is no flag (an old shell's group
+  // file) counts as none.
+  auto flagAt = [](const ProgmanCommand& cmd, std::size_t index, bool lenient) {
+    if (index >= cmd.params.size()) return Flag::None;
+    const std::string value = unquote(cmd.params[index]);
+    if (value == "1") return Flag::Common;
+    if (value == "0") return Flag::Personal;
+    return lenient ? Flag::None : Flag::Bad;
+  };
   for (const ProgmanCommand& cmd : *parsed) {
     bool ok = false;
     if (equalsIgnoreCase(cmd.name, "CreateGroup"))
-      ok = !cmd.params.empty() && createGroup(unquote(cmd.params[0]), currentGroup);
+      ok = !cmd.params.empty() && createGroup(unquote(cmd.params[0]), flagAt(cmd, 1, true), currentGroup);
     else if (equalsIgnoreCase(cmd.name, "ShowGroup"))
-      ok = !cmd.params.empty() && showGroup(unquote(cmd.params[0]), currentGroup);
+      ok = !cmd.params.empty() && showGroup(unquote(cmd.params[0]), flagAt(cmd, 2, false), currentGroup);
     else if (equalsIgnoreCase(cmd.name, "AddItem"))
       ok = addItem(cmd.params, currentGroup);
     else if (equalsIgnoreCase(cmd.name, "DeleteItem"))
       ok = !cmd.params.empty() && deleteItem(unquote(cmd.params[0]), currentGroup);
     else if (equalsIgnoreCase(cmd.name, "DeleteGroup"))
-      ok = !cmd.params.empty() && deleteGroup(unquote(cmd.params[0]), currentGroup);
+      ok = !cmd.params.empty() && deleteGroup(unquote(cmd.params[0]), flagAt(cmd, 1, false), currentGroup);
     if (!ok) return false;
   }
   return true;

@@ -28,6 +28,7 @@ void RunTheInstallation(Tleader& wizard, SetupContext& context, const InstallerS
   run.stopMedia = [&made] {
     if (made.startScreen) made.startScreen->mm.close();
   };
+  run.copyObserver = services.copyObserver;
   RunInstallation(wizard, context, run);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "setup/Setup/program_start.h"
+#include "setup/engine/copy_observer.h"
 #include "setup/startscreen/tmain.h"
 #include "setup/wizard/default_folder.h"
 #include "setup/wizard/program_groups.h"
@@ -22,6 +23,8 @@ struct InstallerServices {
   std::function<void(Tleader&, SetupContext&)> runInstallation;
   // Called around the run (which it must call once), for what watches the run from outside.
   std::function<void(Tleader&, const std::function<void()>& run)> aroundInstallation;
+  // Told the copy stage's decision for each file; not owned, may be null.
+  CopyObserver* copyObserver = nullptr;
 };
 
 // The windows as they are made, for the links between them and for callers that look at them.

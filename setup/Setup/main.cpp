@@ -181,6 +181,7 @@ int main(int argc, char** argv) {
     services.aroundInstallation = [&unattended](setup::Tleader& wizard, const std::function<void()>& run) {
       unattended.runInstallation(wizard, run);
     };
+    services.copyObserver = &unattended;
     const int code = unattended.exitCode(setup::RunProgramStart(
         app, context, programFile, source, setup::MakeInstallerWindows(made, services), observer));
     if (cl->saveAnswers) {

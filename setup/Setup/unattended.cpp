@@ -227,6 +227,12 @@ void UnattendedSession::drive() {
   w.app().terminate();
 }
 
+void UnattendedSession::fileDecided(const FileDecision& d) {
+  std::string line = "file " + std::string(DecisionText(d.kind)) + ": " + d.target;
+  if (d.kind == FileDecision::Kind::Deferred) line += " (waiting as " + d.waitingAs + " for the next start)";
+  logLine(line);
+}
+
 void UnattendedSession::handOver(Tleader& w) {
   handedOver_ = true;
   SetupContext& ctx = w.context();

@@ -21,6 +21,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/media.h"
 #include "setup/Setup/answers.h"
+#include "setup/engine/copy_observer.h"
 #include "setup/script/setup_context.h"
 
 namespace setup {
@@ -43,7 +44,7 @@ inline constexpr int kExitCancelled = 1;
 inline constexpr int kExitBadArguments = 2;
 inline constexpr int kExitInstallError = 3;
 
-class UnattendedSession {
+class UnattendedSession final : public CopyObserver {
  public:
   // `errors` receives the lines a silent run writes to standard error, `log` the step log; each
   // may be null.
@@ -79,6 +80,9 @@ class UnattendedSession {
   const Answers& recorded() const { return recorded_; }
   bool handedOver() const { return handedOver_; }
   void logLine(const std::string& line);
+  // Each file of the copy stage with what was decided: copied, kept by version, kept (read-only),
+  // kept (never replaced), deferred until the next start, not written.
+  void fileDecided(const FileDecision& decision) override;
 
  private:
   void drive();

@@ -48,8 +48,9 @@ void StartFinalPrograms(SetupContext& context, platform::ui::Application& app) {
   s.exitRequested = true;
 }
 
-void CloseDownWizard(SetupContext& context) {
+void CloseDownWizard(SetupContext& context, const std::vector<std::string>& temporaryFiles) {
   SetupState& s = context.state;
+  for (const std::string& file : temporaryFiles) context.fs().deleteFile(file);
   if (!s.uninstallDir.empty()) {
     context.fs().deleteFile(s.compressTmpPath);
     context.fs().removeDirectory(s.uninstallDir);
@@ -80,9 +81,9 @@ void OfferRestart(SetupContext& context, platform::MessageBoxService& boxes) {
 
 void AttachWizardCloseDown(Tleader& wizard, SetupContext& context) {
   std::function<void()> before = wizard.onDestroy;
-  wizard.onDestroy = [before, &context] {
+  wizard.onDestroy = [before, &context, &wizard] {
     if (before) before();
-    CloseDownWizard(context);
+    CloseDownWizard(context, wizard.temporaryFiles());
   };
 }
 

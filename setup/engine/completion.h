@@ -3,6 +3,9 @@
 // that kept a log, starts the uninstaller to take back what was done.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/ui/application.h"
 #include "setup/script/setup_context.h"
 
@@ -20,10 +23,11 @@ void ShowClosingMessage(SetupContext& context, Tleader& wizard);
 // the program.
 void StartFinalPrograms(SetupContext& context, platform::ui::Application& app);
 
-// The wizard's close-down, whenever it is destroyed: deletes "compress.tmp", removes an empty
-// uninstall folder and, when the run was cancelled with logging on, saves the log with
-// files / total = logFileCount + 1 and starts the uninstaller with "/silent".
-void CloseDownWizard(SetupContext& context);
+// The wizard's close-down, whenever it is destroyed: deletes "compress.tmp" and the files the
+// wizard unpacked into the temp folder (`temporaryFiles`), removes an empty uninstall folder and,
+// when the run was cancelled with logging on, saves the log with files / total =
+// logFileCount + 1 and starts the uninstaller with "/silent".
+void CloseDownWizard(SetupContext& context, const std::vector<std::string>& temporaryFiles = {});
 
 // The restart prompt when the start screen is destroyed: with restartNeeded set, message 7 asks;
 // OK asks the session to restart (1; message 8 when that is refused) or to log off (2), Cancel

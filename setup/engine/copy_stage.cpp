@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -48,6 +49,16 @@ std::int32_t ParseIndex(const std::string& text) {
   auto [p, ec] = std::from_chars(text.data(), end, value);
   if (ec != std::errc() || p != end) throw std::runtime_error("'" + text + "' is not a valid integer value");
   return value;
+}
+
+// Why an existing target stays, in the order the checks run (the read-only check clears the bit
+// of a read-only target it lets pass); nothing when the file is to be written.
+std::optional<FileDecision::Kind> KeepDecision(SetupContext& ctx, const std::string& target,
+                                               bool versionAllowsCopy, bool existed, bool neverReplace) {
+  if (!versionAllowsCopy) return FileDecision::Kind::KeptByVersion;
+  if (!ReadOnlyCheckPasses(ctx, target)) return FileDecision::Kind::KeptReadOnly;
+  if (existed && neverReplace) return FileDecision::Kind::KeptExisting;
+  return std::nullopt;
 }
 
 class CompressedCopy {
@@ -120,32 +131,43 @@ class CompressedCopy {
         ctx.scriptInteger(section, Key('j', k), 0), ctx.scriptInteger(section, Key('k', k), -1));
     const bool existed = fs_.exists(target);
     const std::uint32_t newDate = listTemporaryArchive();
-    const bool copy = VersionCheckAllowsCopy(ctx, target, newVersion, newDate) &&
-                      ReadOnlyCheckPasses(ctx, target) &&
-                      !(existed && ctx.scriptBool(section, Key('o', k), false));
-    if (copy) {
+    FileDecision decision{FileDecision::Kind::Copied, n, name, target, {}};
+    const std::optional<FileDecision::Kind> kept =
+        KeepDecision(ctx, target, VersionCheckAllowsCopy(ctx, target, newVersion, newDate), existed,
+                     ctx.scriptBool(section, Key('o', k), false));
+    if (kept) {
+      decision.kind = *kept;
+    } else {
       s_.currentEntryName = FileNamePart(target);
       const std::string temp = InUseCopyPath(s_.currentEntryName);
       if (TargetInUse(ctx, target, temp, run_.deferred)) {
         s_.currentTarget = temp;
+        decision.kind = FileDecision::Kind::Deferred;
+        decision.waitingAs = temp;
         try {
           expand();
         } catch (const std::exception&) {
           // Without "C:\temp" the copy for the next start is simply not written.
+          decision.kind = FileDecision::Kind::NotWritten;
         }
       } else {
         try {
           expand();
-          if (ctx.scriptBool(section, Key('x', k), false)) {
+        } catch (const std::exception&) {
+          // A damaged entry or an unwritable target: the file stays as far as it got.
+          decision.kind = FileDecision::Kind::NotWritten;
+        }
+        try {
+          if (decision.kind == FileDecision::Kind::Copied && ctx.scriptBool(section, Key('x', k), false)) {
             if (!existed) RegisterSelf(ctx, run_.stageUi(), target);
             if (s_.uninstallEnabled) run_.log.recordRegistration(n, s_.logFileCount);
           }
         } catch (const std::exception&) {
-          // A damaged entry or an unwritable target: the file stays as far as it got.
         }
       }
       s_.bytesDone += s_.currentFileSize;
     }
+    if (run_.links.copyObserver) run_.links.copyObserver->fileDecided(decision);
     if (!s_.fontsDir.empty() && s_.currentTarget.rfind(s_.fontsDir, 0) == 0)
       RegisterFont(ctx, s_.currentTarget);
     run_.pump();
@@ -247,10 +269,17 @@ class PlainCopy {
         ctx.scriptInteger(section, Key('j', k), 0), ctx.scriptInteger(section, Key('k', k), -1));
     const bool existed = fs_.exists(target);
     const std::uint32_t sourceDate = fs_.dosDateTime(source).value_or(0);
-    if (VersionCheckAllowsCopy(ctx, target, newVersion, sourceDate) && ReadOnlyCheckPasses(ctx, target) &&
-        !(existed && ctx.scriptBool(section, Key('o', k), false))) {
+    FileDecision decision{FileDecision::Kind::Copied, n, name, target, {}};
+    const std::optional<FileDecision::Kind> kept =
+        KeepDecision(ctx, target, VersionCheckAllowsCopy(ctx, target, newVersion, sourceDate), existed,
+                     ctx.scriptBool(section, Key('o', k), false));
+    if (!kept) {
       const std::string temp = InUseCopyPath(name);
-      if (TargetInUse(ctx, target, temp, run_.deferred)) target = temp;
+      if (TargetInUse(ctx, target, temp, run_.deferred)) {
+        target = temp;
+        decision.kind = FileDecision::Kind::Deferred;
+        decision.waitingAs = temp;
+      }
       s_.currentTarget = target;
       copyBlocks(source, target);
       if (ctx.scriptBool(section, Key('x', k), false)) {
@@ -258,9 +287,11 @@ class PlainCopy {
         if (s_.uninstallEnabled) run_.log.recordRegistration(n, s_.logFileCount);
       }
     } else {
+      decision.kind = *kept;
       s_.bytesDone += static_cast<std::int32_t>(fs_.fileSize(source).value_or(0));
       run_.showOverallProgress();
     }
+    if (run_.links.copyObserver) run_.links.copyObserver->fileDecided(decision);
     if (!s_.fontsDir.empty() && target.rfind(s_.fontsDir, 0) == 0) RegisterFont(ctx, target);
   }
 

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "setup/engine/copy_observer.h"
 #include "setup/script/setup_context.h"
 
 namespace setup {
@@ -18,6 +19,8 @@ struct RunLinks {
   std::function<bool()> hasMedia;
   std::function<void()> playMedia;
   std::function<void()> stopMedia;
+  // Told what was decided for each file of the copy stage; not owned, may be null.
+  CopyObserver* copyObserver = nullptr;
 };
 
 // Runs the installation with the choices the wizard leaves in SetupState and in its fields

@@ -216,7 +216,9 @@ void Tleader::expandOptArchive() {
   if (!context_.fs().isFile(archive)) return;
   TCompress C(context_.fs(), &app());
   C.OnCheckFile = [this](std::string& path, TCProcessMode) {
-    if (context_.state.phase == -1) path = OptEntryTarget(context_.fs(), path);
+    if (context_.state.phase != -1) return;
+    path = OptEntryTarget(context_.fs(), path);
+    if (!path.empty() && !context_.fs().exists(path)) temporaryFiles_.push_back(path);
   };
   try {
     C.ExpandEntries(archive);

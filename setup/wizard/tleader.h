@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
@@ -150,6 +151,9 @@ class Tleader : public platform::ui::Form {
   CheckBox& option(int i);  // Opt_1 ... Opt_9 by number 1 ... 9
   int ref() const { return p_ref.width(); }
   SetupContext& context() const { return context_; }
+  // The files the expansion of opt.dat made in C:\temp (not those it replaced), which the
+  // wizard's close-down removes.
+  const std::vector<std::string>& temporaryFiles() const { return temporaryFiles_; }
 
  protected:
   bool defaultKeyHandling(platform::ui::Key k, platform::ui::ShiftState s) override;
@@ -171,6 +175,7 @@ class Tleader : public platform::ui::Form {
   Tdlg_folder& folderDialog_;
   WizardLinks links_;
   bool activatedOnce_ = false;
+  std::vector<std::string> temporaryFiles_;
 };
 
 // Where an entry of opt.dat is written while the installer starts: C:\temp\ followed by the

@@ -18,6 +18,12 @@ using Kind = Step::Kind;
 
 constexpr std::string_view kSharedDlls = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
 constexpr std::string_view kUninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+// The records of the copies that wait for the next start, and the start-once value that runs the
+// deferred-copy program.
+constexpr std::string_view kVendorKey = "Software\\vq";
+constexpr std::string_view kCopyFilesKey = "Software\\vq\\CopyFiles";
+constexpr std::string_view kRunServicesOnceKey =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\RunServicesOnce";
 
 // A registry name taken from the log for a key name: one plain component.
 bool plainKeyName(std::string_view name) {
@@ -44,6 +50,7 @@ class Run {
     sharedLibraries();
     progress(20, "files");
     files();
+    deferredCopies();
     progress(60, "associations");
     associations();
     progress(70, "registry");
@@ -89,7 +96,6 @@ class Run {
     if (plan_.programGroup.empty()) return;
     platform::ProgmanService progman(fs_, reg_);
     const std::string group = plan_.programGroup;
-    const std::string folder = progman.programsFolder() + "\\" + group;
     std::vector<std::string> items;
     for (const LoggedComponent& c : plan_.components)
       items.insert(items.end(), c.groupItems.begin(), c.groupItems.end());
@@ -111,28 +117,51 @@ class Run {
       add(Kind::Refused, "group " + group, "not a group name");
       return;
     }
+    // The group the installation used: the common or the personal one of that name, whichever
+    // holds its items (the program-group service takes an existing common group first).
+    std::optional<std::string> folder;
+    bool common = false;
+    for (bool holdsItems : {true, false}) {
+      for (bool c : {true, false}) {
+        std::optional<std::string> f = progman.groupFolder(group, c);
+        if (folder || !f || !fs_.isDirectory(*f)) continue;
+        if (holdsItems && std::none_of(items.begin(), items.end(), [&](const std::string& item) {
+              return plainPart(item) && fs_.isFile(*f + "\\" + item + ".lnk");
+            }))
+          continue;
+        folder = f;
+        common = c;
+      }
+    }
+    if (!folder) {
+      for (const std::string& item : items) add(Kind::AlreadyGone, "group item " + group + "\\" + item);
+      add(Kind::AlreadyGone, "group " + group);
+      return;
+    }
+    const std::string flag = common ? "1" : "0";
     for (const std::string& item : items) {
       const std::string what = "group item " + group + "\\" + item;
       if (!plainPart(item) || item.find('\\') != std::string::npos) {
         add(Kind::Refused, what, "not an item name");
         continue;
       }
-      if (!fs_.isFile(folder + "\\" + item + ".lnk")) {
+      if (!fs_.isFile(*folder + "\\" + item + ".lnk")) {
         add(Kind::AlreadyGone, what);
         continue;
       }
       std::string current;
-      bool ok = progman.execute("[ShowGroup(\"" + group + "\",1)][DeleteItem(\"" + item + "\")]", current);
+      bool ok = progman.execute("[ShowGroup(\"" + group + "\",1," + flag + ")][DeleteItem(\"" + item + "\")]",
+                                current);
       add(ok ? Kind::Removed : Kind::Failed, what, ok ? "" : "the program-group service refused it");
     }
-    std::optional<std::vector<platform::DirEntry>> left = fs_.listDirectory(folder);
+    std::optional<std::vector<platform::DirEntry>> left = fs_.listDirectory(*folder);
     if (!left) {
       add(Kind::AlreadyGone, "group " + group);
     } else if (!left->empty()) {
       add(Kind::Kept, "group " + group, "it holds other items");
     } else {
       std::string current;
-      bool ok = progman.execute("[DeleteGroup(\"" + group + "\")]", current);
+      bool ok = progman.execute("[DeleteGroup(\"" + group + "\"," + flag + ")]", current);
       add(ok ? Kind::Removed : Kind::Failed, "group " + group,
           ok ? "" : "the program-group service refused it");
     }
@@ -142,6 +171,8 @@ class Run {
   void removeFile(const std::string& path) {
     std::optional<platform::GuardedPath> g = guarded(path);
     if (!g) return;
+    // Whatever becomes of the file now, no copy waiting for the next start may bring it back.
+    goneTargets_.insert(platform::toLowerAnsi(g->winPath));
     if (!fs_.exists(g->winPath)) {
       add(Kind::AlreadyGone, g->winPath);
       return;
@@ -205,6 +236,46 @@ class Run {
         removeFile(f.path);
       }
     }
+  }
+
+  // Copies of the installation's files that wait for the next start (a file was in use during
+  // the installation) would put a removed file back: their pairs go, with the waiting copy. When
+  // no pair is left, the records and the deferred-copy program's start-once value go too.
+  void deferredCopies() {
+    const RootKey lm = RootKey::LocalMachine;
+    if (goneTargets_.empty() || !reg_.keyExists(lm, kCopyFilesKey)) return;
+    const std::string tempDir = platform::toLowerAnsi(system_.root().tempDir()) + "\\~";
+    for (const std::string& name : reg_.valueNames(lm, kCopyFilesKey)) {
+      if (name.size() < 2 || (name[0] != 'd' && name[0] != 'D') ||
+          name.find_first_not_of("0123456789", 1) != std::string::npos)
+        continue;
+      const std::string number = name.substr(1);
+      const std::optional<std::string> target = reg_.readString(lm, kCopyFilesKey, name);
+      const std::optional<std::string> normal = target ? fs_.normalize(*target) : std::nullopt;
+      if (!normal || !goneTargets_.count(platform::toLowerAnsi(*normal))) continue;
+      if (const auto waiting = reg_.readString(lm, kCopyFilesKey, "s" + number)) {
+        // Only a waiting copy where the installer puts them: "~name" directly in the temp folder.
+        const std::optional<std::string> w = fs_.normalize(*waiting);
+        const std::string lower = w ? platform::toLowerAnsi(*w) : std::string();
+        if (lower.rfind(tempDir, 0) == 0 && lower.find('\\', tempDir.size()) == std::string::npos &&
+            fs_.isFile(*w))
+          fs_.deleteFile(*w);
+        reg_.deleteValue(lm, kCopyFilesKey, "s" + number);
+      }
+      reg_.deleteValue(lm, kCopyFilesKey, name);
+      add(Kind::Removed, "copy waiting for the next start to " + *target);
+    }
+    for (const std::string& name : reg_.valueNames(lm, kCopyFilesKey))
+      if (!name.empty() && name.find_first_not_of("0123456789", 1) == std::string::npos &&
+          (name[0] == 's' || name[0] == 'S' || name[0] == 'd' || name[0] == 'D'))
+        return;  // other pairs still wait
+    reg_.deleteKey(lm, kCopyFilesKey);
+    if (reg_.valueNames(lm, kVendorKey).empty() && reg_.subkeyNames(lm, kVendorKey).empty())
+      reg_.deleteKey(lm, kVendorKey);
+    const std::string self = "\"" + system_.root().windowsDir() + "\\gendel32.exe\"";
+    if (auto once = reg_.readString(lm, kRunServicesOnceKey, "vt300");
+        once && platform::equalsIgnoreCase(*once, self))
+      reg_.deleteValue(lm, kRunServicesOnceKey, "vt300");
   }
 
   void associations() {
@@ -359,6 +430,7 @@ class Run {
   const UninstallPlan& plan_;
   const UninstallOptions& options_;
   std::set<std::string> shared_;
+  std::set<std::string> goneTargets_;  // lower-case paths of the files removed or found gone
   std::vector<platform::GuardedPath> dirs_;
   UninstallReport report_;
 };

@@ -1,10 +1,13 @@
 // Carries out an uninstall plan on a system root, in this order: the program group's items (and
-// the group when that leaves it empty) through the program-group service; the shared libraries'
-// counts (lowered; at zero the count and the library go); the components' files and links; the
+// the group when that leaves it empty) through the program-group service, in the common or the
+// personal group of that name, whichever holds them; the shared libraries' counts (lowered; at
+// zero the count and the library go); the components' files and links, with any copy of them
+// that waits for the next start (its pair under Software\vq\CopyFiles and the waiting "~" file;
+// with the last pair the records and the deferred-copy program's start-once value go too); the
 // file associations (a previous association is put back, a new one removed); the registry values
 // of the sysreg section (the old value restored, a value that had none deleted); the uninstall
-// entry and, when nothing failed or was refused, the log and the uninstaller itself; last the folders the
-// installation made, deepest first, each only when empty.
+// entry and, when nothing failed or was refused, the log and the uninstaller itself; last the
+// folders the installation made, deepest first, each only when empty.
 //
 // Every path passes platform::CheckModifiablePath first: whatever the log says, no drive root,
 // system or shell folder, and nothing outside the root's own drives, is touched. Nothing the log

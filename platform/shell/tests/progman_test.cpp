@@ -193,6 +193,9 @@ TEST_F(ProgmanServiceTest, WithoutProgramsFolderNothingIsMade) {
   system->registry().deleteValue(RootKey::CurrentUser,
                                  "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
                                  "Programs");
+  system->registry().deleteValue(RootKey::LocalMachine,
+                                 "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                                 "Common Programs");
   const std::vector<std::string> before = driveTree();
   EXPECT_FALSE(execute("[CreateGroup(\"G\")]"));
   EXPECT_EQ(driveTree(), before);
@@ -204,11 +207,130 @@ TEST_F(ProgmanServiceTest, ProgramsFolderIsWhatTheRegistrySays) {
   ASSERT_TRUE(system->registry().writeString(
       RootKey::CurrentUser, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
       "Programs", "C:\\Menu\\Programme"));
+  ASSERT_TRUE(system->registry().writeString(
+      RootKey::LocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+      "Common Programs", "C:\\Menu\\Alle"));
   ASSERT_TRUE(execute("[CreateGroup(\"Demo\")][AddItem(\"C:\\d.exe\",D)]"));
+  ASSERT_TRUE(execute("[CreateGroup(\"Shared\",1)][AddItem(\"C:\\s.exe\",S)]"));
   EXPECT_TRUE(system->fs().isFile("C:\\Menu\\Programme\\Demo\\D.lnk"));
+  EXPECT_TRUE(system->fs().isFile("C:\\Menu\\Alle\\Shared\\S.lnk"));
   EXPECT_FALSE(system->fs().exists(programs + "\\Demo"));
   auto service = std::dynamic_pointer_cast<ProgmanService>(bus.findService("PROGMAN"));
-  EXPECT_EQ(service->groups(), std::vector<std::string>{"Demo"});
+  EXPECT_EQ(service->groups(), (std::vector<std::string>{"Demo", "Shared"}));
+}
+
+// Common groups live under the machine's Common Programs folder, personal ones under the user's
+// Programs folder; the flag chooses, and without it an existing group is found, the common one
+// first, and a new group is personal.
+TEST_F(ProgmanServiceTest, CommonFlagChoosesTheProgramsFolder) {
+  const std::string common = system->root().shellFolder("Common Programs");
+  ASSERT_FALSE(common.empty());
+  FileSystem& fs = system->fs();
+  struct Case {
+    const char* name;
+    std::vector<std::string> before;  // group folders made first ("common\X", "personal\X")
+    std::string commands;
+    bool ok;
+    std::vector<std::string> present;  // paths that exist afterwards
+    std::vector<std::string> missing;  // paths that must not exist afterwards
+  };
+  const Case cases[] = {
+      {"FlagOneMakesACommonGroup",
+       {},
+       "[CreateGroup(\"Tools\",1)][AddItem(\"C:\\t.exe\",T)]",
+       true,
+       {"common\\Tools\\T.lnk"},
+       {"personal\\Tools"}},
+      {"FlagZeroMakesAPersonalGroup",
+       {"common\\Tools"},
+       "[CreateGroup(\"Tools\",0)][AddItem(\"C:\\t.exe\",T)]",
+       true,
+       {"personal\\Tools\\T.lnk"},
+       {"common\\Tools\\T.lnk"}},
+      {"NoFlagTakesTheExistingCommonGroup",
+       {"common\\Tools"},
+       "[CreateGroup(\"Tools\")][AddItem(\"C:\\t.exe\",T)]",
+       true,
+       {"common\\Tools\\T.lnk"},
+       {"personal\\Tools"}},
+      {"NoFlagTakesTheCommonGroupBeforeThePersonalOne",
+       {"common\\Tools", "personal\\Tools"},
+       "[CreateGroup(\"Tools\")][AddItem(\"C:\\t.exe\",T)]",
+       true,
+       {"common\\Tools\\T.lnk"},
+       {"personal\\Tools\\T.lnk"}},
+      {"NoFlagTakesAnExistingPersonalGroup",
+       {"personal\\Tools"},
+       "[CreateGroup(\"Tools\")][AddItem(\"C:\\t.exe\",T)]",
+       true,
+       {"personal\\Tools\\T.lnk"},
+       {"common\\Tools"}},
+      {"NoFlagMakesANewGroupPersonal",
+       {},
+       "[CreateGroup(\"Tools\")][AddItem(\"C:\\t.exe\",T)]",
+       true,
+       {"personal\\Tools\\T.lnk"},
+       {"common\\Tools"}},
+      {"AGroupFileParameterIsNoFlag",
+       {},
+       "[CreateGroup(\"Tools\",C:\\windows\\tools.grp)][AddItem(\"C:\\t.exe\",T)]",
+       true,
+       {"personal\\Tools\\T.lnk"},
+       {"common\\Tools", "C:\\windows\\tools.grp"}},
+      {"ShowGroupWithTheFlagFindsOnlyThatGroup",
+       {"personal\\Tools"},
+       "[ShowGroup(\"Tools\",1,1)][AddItem(\"C:\\t.exe\",T)]",
+       false,
+       {},
+       {"common\\Tools", "personal\\Tools\\T.lnk"}},
+      {"ShowGroupWithABadFlagFails",
+       {"common\\Tools"},
+       "[ShowGroup(\"Tools\",1,yes)][AddItem(\"C:\\t.exe\",T)]",
+       false,
+       {},
+       {"common\\Tools\\T.lnk"}},
+      {"DeleteGroupWithTheFlagLeavesTheOther",
+       {"common\\Tools", "personal\\Tools"},
+       "[DeleteGroup(\"Tools\",0)]",
+       true,
+       {"common\\Tools"},
+       {"personal\\Tools"}},
+      {"DeleteGroupWithoutTheFlagTakesTheCommonOne",
+       {"common\\Tools", "personal\\Tools"},
+       "[DeleteGroup(\"Tools\")]",
+       true,
+       {"personal\\Tools"},
+       {"common\\Tools"}},
+  };
+  auto resolve = [&](const std::string& p) {
+    if (p.rfind("common\\", 0) == 0) return common + p.substr(6);
+    if (p.rfind("personal\\", 0) == 0) return programs + p.substr(8);
+    return p;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& p : {common + "\\Tools", programs + "\\Tools"}) {
+      if (auto entries = fs.listDirectory(p))
+        for (const DirEntry& e : *entries) fs.deleteFile(p + "\\" + e.name);
+      fs.removeDirectory(p);
+    }
+    for (const std::string& p : c.before) ASSERT_TRUE(fs.forceDirectories(resolve(p)));
+    EXPECT_EQ(execute(c.commands), c.ok);
+    for (const std::string& p : c.present) EXPECT_TRUE(fs.exists(resolve(p))) << p;
+    for (const std::string& p : c.missing) EXPECT_FALSE(fs.exists(resolve(p))) << p;
+  }
+}
+
+TEST_F(ProgmanServiceTest, GroupsListsCommonAndPersonalGroupsOnce) {
+  const std::string common = system->root().shellFolder("Common Programs");
+  FileSystem& fs = system->fs();
+  for (const std::string& p :
+       {common + "\\Shared", common + "\\Both", programs + "\\both", programs + "\\Mine"})
+    ASSERT_TRUE(fs.forceDirectories(p));
+  auto service = std::dynamic_pointer_cast<ProgmanService>(bus.findService("PROGMAN"));
+  std::vector<std::string> groups = service->groups();
+  std::erase_if(groups, [](const std::string& g) { return equalsIgnoreCase(g, "Startup"); });
+  EXPECT_EQ(groups, (std::vector<std::string>{"Both", "Mine", "Shared"}));
 }
 
 TEST(ShellLinkTest, RefusesTextsBeyondTheirBounds) {

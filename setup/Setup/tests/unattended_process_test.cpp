@@ -13,6 +13,7 @@
 
 #include "platform/system/system.h"
 #include "setup/Setup/tests/temp_root.h"
+#include "setup/engine/tests/other_process_lock.h"
 
 using namespace setup::testing;
 namespace fs = std::filesystem;
@@ -228,6 +229,41 @@ TEST_F(Unattended, TheRunsStepsFromTheUninstallLogAreInTheStepLog) {
     EXPECT_EQ(ReadHost(*host(std::string(kInstall) + "\\" + f)), ReadHost(fs::path(DEMO_PRODUCT) / product))
         << f;
   }
+}
+
+// Every file of the run with what was decided for it: an installed program with a version
+// resource against a new file without one, a file another program holds, a file not there yet.
+TEST_F(Unattended, EachFilesDecisionIsInTheStepLog) {
+  {
+    auto system = platform::System::create(root);
+    ASSERT_TRUE(system);
+    ASSERT_TRUE(system->fs().forceDirectories(std::string(kInstall) + "\\data"));
+  }
+  fs::copy_file(fs::path(KIT_SOURCE_DIR) / "platform/fs/tests/data/ver32.dll",
+                *host(std::string(kInstall) + "\\demoap.exe"));
+  const fs::path table = *host(std::string(kInstall) + "\\data\\channels.dat");
+  std::ofstream(table, std::ios::binary) << "old table";
+  // Older than the packed one, so the date lets the new file replace it.
+  fs::last_write_time(
+      table, fs::file_time_type::clock::from_sys(std::chrono::sys_seconds{std::chrono::seconds{946684800}}));
+  ProcessResult r;
+  {
+    setup::testing::OtherProcessLock lock(table);
+    r = install("user=Jane Doe\n");
+  }
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  const std::string text = log();
+  const std::string dir = std::string(kInstall) + "\\";
+  for (const std::string& line :
+       {"file kept by version: " + dir + "demoap.exe",
+        "file deferred: " + dir +
+            "data\\channels.dat (waiting as C:\\temp\\~channels.dat for the next start)",
+        "file copied: " + dir + "doc\\readme.txt", "file copied: " + dir + "data\\regions.ini"})
+    EXPECT_NE(text.find(line + "\n"), std::string::npos) << line << "\n" << text;
+  EXPECT_EQ(ReadHost(*host(dir + "demoap.exe")),
+            ReadHost(fs::path(KIT_SOURCE_DIR) / "platform/fs/tests/data/ver32.dll"));
+  EXPECT_EQ(ReadHost(*host("C:\\temp\\~channels.dat")),
+            ReadHost(fs::path(DEMO_PRODUCT) / "data/channels.dat"));
 }
 
 TEST_F(Unattended, HostileAnswersFilesEndWithTwoAndTouchNothing) {

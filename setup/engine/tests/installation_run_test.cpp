@@ -10,6 +10,7 @@
 #include "setup/engine/deferred_copy.h"
 #include "setup/engine/tests/other_process_lock.h"
 #include "setup/engine/tests/run_fixture.h"
+#include "tools/mkdist/archive_writer.h"
 
 using namespace platform;
 using namespace setup;
@@ -265,19 +266,50 @@ struct DecisionCase {
   bool readOnly;
   bool locked;  // held by another process during the run
   bool replaced;
+  FileDecision::Kind decision;  // what the copy stage tells its observer
 };
 
+using enum FileDecision::Kind;
 const DecisionCase kDecisions[] = {
-    {"MissingTargetInstalled", {}, {}, nullptr, false, false, true},
-    {"OlderTargetReplaced", {}, {}, "old", false, false, true},
-    {"KeepFlagKeepsExistingTarget", {"o1=1"}, {}, "old", false, false, false},
-    {"KeepFlagInstallsMissingTarget", {"o1=1"}, {}, nullptr, false, false, true},
-    {"ReadOnlyReplacedByDefault", {}, {}, "old", true, false, true},
-    {"ReadOnlyKeptWhenAttrOff", {}, {"attr=0"}, "old", true, false, false},
-    {"VersionedNewFileReplacesUnversionedTarget", {"n1=0", "m1=1"}, {}, "MZ-not-a-pe", false, false, true},
-    {"VersionedTargetKeptAgainstOlderVersion", {"n1=2", "m1=9"}, {}, "@ver32.dll", false, false, false},
-    {"VersionedTargetReplacedByNewerVersion", {"n1=2", "m1=11"}, {}, "@ver32.dll", false, false, true},
-    {"LockedTargetGoesToTemp", {}, {}, "old", false, true, false},
+    {"MissingTargetInstalled", {}, {}, nullptr, false, false, true, Copied},
+    {"OlderTargetReplaced", {}, {}, "old", false, false, true, Copied},
+    {"KeepFlagKeepsExistingTarget", {"o1=1"}, {}, "old", false, false, false, KeptExisting},
+    {"KeepFlagInstallsMissingTarget", {"o1=1"}, {}, nullptr, false, false, true, Copied},
+    {"ReadOnlyReplacedByDefault", {}, {}, "old", true, false, true, Copied},
+    {"ReadOnlyKeptWhenAttrOff", {}, {"attr=0"}, "old", true, false, false, KeptReadOnly},
+    {"VersionedNewFileReplacesUnversionedTarget",
+     {"n1=0", "m1=1"},
+     {},
+     "MZ-not-a-pe",
+     false,
+     false,
+     true,
+     Copied},
+    {"VersionedTargetKeptAgainstOlderVersion",
+     {"n1=2", "m1=9"},
+     {},
+     "@ver32.dll",
+     false,
+     false,
+     false,
+     KeptByVersion},
+    {"VersionedTargetReplacedByNewerVersion",
+     {"n1=2", "m1=11"},
+     {},
+     "@ver32.dll",
+     false,
+     false,
+     true,
+     Copied},
+    {"UnversionedNewFileKeptAgainstVersionedTarget",
+     {},
+     {},
+     "@ver32.dll",
+     false,
+     false,
+     false,
+     KeptByVersion},
+    {"LockedTargetGoesToTemp", {}, {}, "old", false, true, false, Deferred},
 };
 
 struct Decisions : RunFixture, ::testing::WithParamInterface<DecisionCase> {};
@@ -331,6 +363,12 @@ TEST_P(Decisions, ExistingTargetAgainstTheNewFile) {
     EXPECT_FALSE(reg.readString(RootKey::LocalMachine, kRunServicesOnceKey, "vt300"));
     EXPECT_EQ(context.state.restartNeeded, 0);
   }
+  ASSERT_EQ(decisions.all.size(), 1u);
+  EXPECT_EQ(decisions.all[0].kind, c.decision) << DecisionText(decisions.all[0].kind);
+  EXPECT_EQ(decisions.all[0].option, 1);
+  EXPECT_EQ(decisions.all[0].name, "tool.dll");
+  EXPECT_EQ(decisions.all[0].target, target);
+  EXPECT_EQ(decisions.all[0].waitingAs, c.locked ? "C:\\temp\\~tool.dll" : "");
   // The file is listed in the log whatever was decided.
   EXPECT_NE(readWin("C:\\Demo\\setup\\uninst.log").find("f1=C:\\Demo\\tool.dll"), std::string::npos);
 }
@@ -447,6 +485,28 @@ TEST_F(Completion, ClosingMessagesFinalProgramsAndRestartChoice) {
   EXPECT_FALSE(system->fs().exists("C:\\Demo\\setup\\compress.tmp"));
   EXPECT_TRUE(system->fs().isFile("C:\\Demo\\setup\\uninst.log"));
   EXPECT_EQ(starter.history().size(), 2u) << "no rollback after a finished run";
+}
+
+TEST_F(Completion, CloseDownRemovesWhatTheWizardUnpackedIntoTemp) {
+  // opt.dat brings the readme and a file whose name was in the temp folder already: the first
+  // is the installer's own scratch file, the second is not the installer's to remove.
+  writeWin("C:\\temp\\notes.txt", "the user's notes");
+  std::vector<mkdist::EntryInput> entries;
+  for (const char* name : {"vtu.txt", "notes.txt"}) {
+    const std::string text = std::string("from opt.dat: ") + name;
+    entries.push_back({name, mkdist::Bytes(text.begin(), text.end()), 0x5A210000u, 0x20});
+  }
+  const auto archive = mkdist::WriteArchive(std::move(entries), {});
+  writeWin("C:\\CD\\opt.dat", std::string(archive.bytes.begin(), archive.bytes.end()));
+  auto options = pack({{1, "a.txt", "a", 0}});
+  ui.responder().alwaysAnswer({});
+  install(ScriptText(Script(options)));
+  EXPECT_EQ(wizard->memo.lines(), std::vector<std::string>{"from opt.dat: vtu.txt"});
+  EXPECT_EQ(wizard->temporaryFiles(), std::vector<std::string>{"C:\\temp\\vtu.txt"});
+  wizard.reset();
+  EXPECT_FALSE(system->fs().exists("C:\\temp\\vtu.txt"));
+  EXPECT_EQ(readWin("C:\\temp\\notes.txt"), "from opt.dat: notes.txt");
+  EXPECT_TRUE(system->fs().isDirectory("C:\\temp"));
 }
 
 }  // namespace

@@ -26,6 +26,12 @@ struct ProductFile {
   bool readOnly = false;
 };
 
+// Every decision of the copy stage, in order.
+struct RecordedDecisions : CopyObserver {
+  std::vector<FileDecision> all;
+  void fileDecided(const FileDecision& d) override { all.push_back(d); }
+};
+
 struct RunFixture : WizardFixture {
   std::filesystem::path product = temp.path() / "product";
   platform::ProgramStarter starter{system->fs(), system->registry()};
@@ -33,6 +39,7 @@ struct RunFixture : WizardFixture {
   // Called at every pump of the run (where the picture show steps), as a user's action would
   // come in between.
   std::function<void()> onPump;
+  RecordedDecisions decisions;
 
   RunFixture() {
     std::filesystem::create_directories(product);
@@ -114,6 +121,7 @@ struct RunFixture : WizardFixture {
         pictureSteps.push_back(lower);
         if (onPump) onPump();
       };
+      run.copyObserver = &decisions;
       RunInstallation(w, context, run);
     };
     wizard = app.createForm<Tleader>(context, *dialog, std::move(l));

@@ -190,6 +190,71 @@ TEST_F(UninstallerTest, AFileInUseKeepsTheLogAndASecondRunFinishesWithoutLowerin
   EXPECT_TRUE(fs::exists(host("C:\\windows\\system32\\shared.dll")));
 }
 
+// A file of the installation that was in use waits as "C:\temp\~name" for the next start; removing
+// the installation drops that pair and its waiting copy, so the next start does not bring the
+// file back. Other products' pairs, and the start-once value they need, stay.
+TEST_F(UninstallerTest, CopiesWaitingForTheNextStartToItsFilesGoWithTheInstallation) {
+  constexpr const char* kCopies = "Software\\vq\\CopyFiles";
+  constexpr const char* kOnce = "Software\\Microsoft\\Windows\\CurrentVersion\\RunServicesOnce";
+  struct Pair {
+    std::string waiting, target;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Pair> pairs;
+    std::vector<std::string> goneFiles, keptFiles;
+    bool recordsStay;
+  };
+  const Case cases[] = {
+      {"OnlyItsOwnPair",
+       {{"C:\\temp\\~demo.exe", "C:\\Program Files\\Demo\\demo.exe"}},
+       {"C:\\temp\\~demo.exe"},
+       {},
+       false},
+      {"AnotherProductsPairStays",
+       {{"C:\\temp\\~demo.exe", "C:\\PROGRAM FILES\\Demo\\demo.exe"},
+        {"C:\\temp\\~other.dll", "C:\\Other\\other.dll"}},
+       {"C:\\temp\\~demo.exe"},
+       {"C:\\temp\\~other.dll"},
+       true},
+      // A hand-edited record naming a file outside the waiting copies loses its pair, not the file.
+      {"AWaitingCopyOutsideTheTempFolderIsNotTouched",
+       {{"C:\\windows\\win.ini", "C:\\Program Files\\Demo\\demo.exe"},
+        {"C:\\temp\\sub\\~x", "C:\\Program Files\\Demo\\data\\table.dat"}},
+       {},
+       {"C:\\windows\\win.ini", "C:\\temp\\sub\\~x"},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    install();
+    auto& reg = system_->registry();
+    int n = 0;
+    for (const Pair& p : c.pairs) {
+      ++n;
+      put(p.waiting, "waiting");
+      reg.writeString(RootKey::LocalMachine, kCopies, "s" + std::to_string(n), p.waiting);
+      reg.writeString(RootKey::LocalMachine, kCopies, "d" + std::to_string(n), p.target);
+    }
+    reg.writeString(RootKey::LocalMachine, kCopies, "", std::to_string(n));
+    reg.writeString(RootKey::LocalMachine, kOnce, "vt300", "\"C:\\windows\\gendel32.exe\"");
+    reg.save();
+    UninstallReport r = run();
+    EXPECT_TRUE(r.logRemoved) << listing(r);
+    for (const std::string& f : c.goneFiles) EXPECT_FALSE(system_->fs().exists(f)) << f;
+    for (const std::string& f : c.keptFiles) EXPECT_TRUE(system_->fs().isFile(f)) << f;
+    EXPECT_EQ(reg.keyExists(RootKey::LocalMachine, kCopies), c.recordsStay);
+    EXPECT_EQ(reg.readString(RootKey::LocalMachine, kOnce, "vt300").has_value(), c.recordsStay);
+    if (c.recordsStay) {
+      EXPECT_FALSE(reg.readString(RootKey::LocalMachine, kCopies, "d1"));
+      EXPECT_EQ(reg.readString(RootKey::LocalMachine, kCopies, "d2"), "C:\\Other\\other.dll");
+      EXPECT_EQ(reg.readString(RootKey::LocalMachine, kCopies, "s2"), "C:\\temp\\~other.dll");
+    }
+  }
+}
+
 TEST_F(UninstallerTest, ASecondRunOnARemovedInstallationChangesNothing) {
   install();
   // Keep a copy of the log to run again once everything is gone.
