@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "tools/testing/process.h"
+#include "tools/testing/files.h"
 
 namespace kittest {
 
@@ -29,7 +29,7 @@ inline RootSnapshot snapshotRoot(const std::filesystem::path& root) {
     } else if (it->is_directory()) {
       snap[rel] = "dir " + std::to_string(st.st_mode & 07777);
     } else {
-      snap[rel] = "file " + std::to_string(st.st_mode & 07777) + " " + readWhole(p);
+      snap[rel] = "file " + std::to_string(st.st_mode & 07777) + " " + readFile(p);
     }
   }
   return snap;
