@@ -80,9 +80,7 @@ class Child {
     char word = 0;
     return from_ >= 0 && ::read(from_, &word, 1) == 1 ? word : 0;
   }
-  void signal(int sig) const {
-    if (pid_ > 0) ::kill(pid_, sig);
-  }
+  bool signal(int sig) const { return pid_ > 0 && ::kill(pid_, sig) == 0; }
   // Closes the line and waits for the end: the exit code, or 128 + the signal.
   int wait() {
     if (to_ >= 0) ::close(to_), to_ = -1;
