@@ -1,6 +1,6 @@
-// Runs a program as a real process, with no shell in between: its arguments as given, standard
-// input from a string, standard output and error captured, and its exit status. Every run is
-// bounded in time: a program still running at the deadline is ended (SIGTERM, then SIGKILL).
+// Programs run as real processes, with no shell in between: their arguments as given, standard
+// input from a string, standard output and error captured, and their exit status. Every run is
+// bounded in time: a program still running at its deadline is ended (SIGTERM, then SIGKILL).
 #pragma once
 
 #include <fcntl.h>
@@ -19,7 +19,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "tools/testing/files.h"
@@ -34,7 +33,7 @@ struct RunOptions {
   bool onlyThisEnvironment = false;      // the program sees `environment` and nothing else
   bool mergeOutput = false;              // standard error into `out` as well, in order
   std::chrono::milliseconds timeout{std::chrono::minutes(5)};
-  std::function<void()> between;  // called again and again while the program runs
+  std::function<void()> between;  // called again and again while run() waits
 };
 
 struct ProcessResult {
@@ -51,7 +50,9 @@ inline std::optional<std::filesystem::path> findProgram(std::string_view name, s
     std::string dir(searchPath.substr(0, colon));
     if (dir.empty()) dir = ".";
     const std::filesystem::path candidate = std::filesystem::path(dir) / name;
-    if (::access(candidate.c_str(), X_OK) == 0 && !std::filesystem::is_directory(candidate)) return candidate;
+    std::error_code ec;
+    if (::access(candidate.c_str(), X_OK) == 0 && !std::filesystem::is_directory(candidate, ec))
+      return candidate;
     if (colon == std::string_view::npos) return std::nullopt;
     searchPath.remove_prefix(colon + 1);
   }
@@ -63,145 +64,165 @@ inline std::optional<std::filesystem::path> findTool(std::string_view name) {
   return findProgram(name, path ? path : "/usr/bin:/bin");
 }
 
-namespace detail {
-
-// The environment of the child: the test's own with `extra` over it, or `extra` alone.
-inline std::vector<std::string> childEnvironment(const RunOptions& o) {
-  std::vector<std::string> env;
-  if (!o.onlyThisEnvironment)
-    for (char** e = environ; e && *e; ++e) env.emplace_back(*e);
-  for (const std::string& set : o.environment) {
-    const std::string name = set.substr(0, set.find('=') + 1);
-    std::erase_if(env, [&](const std::string& e) { return e.compare(0, name.size(), name) == 0; });
-    env.push_back(set);
+// A program running beside the test (a server the test talks to, or one run() waits for). What
+// it writes is collected by poll(); the destructor ends it if it still runs.
+class Process {
+ public:
+  explicit Process(const std::vector<std::string>& argv, const RunOptions& options = {})
+      : input_(options.input), deadline_(std::chrono::steady_clock::now() + options.timeout) {
+    if (argv.empty()) return;
+    std::vector<std::string> env = environmentFor(options);
+    const std::optional<std::filesystem::path> program = findProgram(argv[0], searchPathOf(env));
+    int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1};
+    if (!program || ::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 ||
+        ::pipe2(err, O_CLOEXEC) != 0) {
+      for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
+        if (fd >= 0) ::close(fd);
+      return;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, options.mergeOutput ? out[1] : err[1], 2);
+    std::vector<std::string> argText = argv;
+    std::vector<char*> args, envp;
+    for (std::string& a : argText) args.push_back(a.data());
+    args.push_back(nullptr);
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    if (::posix_spawn(&pid_, program->c_str(), &actions, nullptr, args.data(), envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(in[0]), ::close(out[1]), ::close(err[1]);
+    in_ = in[1], out_ = out[0], err_ = err[0];
+    // A program that reads no input must not stop the test: the write end never blocks.
+    for (int fd : {in_, out_, err_}) ::fcntl(fd, F_SETFL, O_NONBLOCK);
+    if (pid_ <= 0 || input_.empty()) closeFd(in_);
   }
-  return env;
-}
-
-inline std::string searchPathOf(const std::vector<std::string>& env) {
-  for (const std::string& e : env)
-    if (e.rfind("PATH=", 0) == 0) return e.substr(5);
-  return "/usr/bin:/bin";
-}
-
-inline bool endedBy(pid_t pid, int& status, std::chrono::milliseconds within) {
-  const auto until = std::chrono::steady_clock::now() + within;
-  do {
-    if (::waitpid(pid, &status, WNOHANG) == pid) return true;
-    ::usleep(10000);
-  } while (std::chrono::steady_clock::now() < until);
-  return false;
-}
-
-constexpr std::size_t kMaxCaptured = 64u << 20;  // a runaway program does not fill the memory
-
-}  // namespace detail
-
-inline ProcessResult run(const std::vector<std::string>& argv, const RunOptions& options = {}) {
-  ProcessResult r;
-  if (argv.empty()) return r;
-  const std::vector<std::string> envText = detail::childEnvironment(options);
-  const std::optional<std::filesystem::path> program = findProgram(argv[0], detail::searchPathOf(envText));
-  if (!program) return r;
-
-  int in[2], out[2], err[2];
-  if (::pipe2(in, O_CLOEXEC) != 0) return r;
-  if (::pipe2(out, O_CLOEXEC) != 0) {
-    ::close(in[0]), ::close(in[1]);
-    return r;
+  ~Process() {
+    stop();
+    for (int* fd : {&in_, &out_, &err_}) closeFd(*fd);
   }
-  if (::pipe2(err, O_CLOEXEC) != 0) {
-    ::close(in[0]), ::close(in[1]), ::close(out[0]), ::close(out[1]);
-    return r;
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, options.mergeOutput ? out[1] : err[1], 2);
-  std::vector<std::string> argText = argv;
-  std::vector<char*> args, envp;
-  for (std::string& a : argText) args.push_back(a.data());
-  args.push_back(nullptr);
-  std::vector<std::string> envCopy = envText;
-  for (std::string& e : envCopy) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  pid_t pid = -1;
-  const bool started =
-      ::posix_spawn(&pid, program->c_str(), &actions, nullptr, args.data(), envp.data()) == 0;
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(in[0]), ::close(out[1]), ::close(err[1]);
-  if (!started) {
-    ::close(in[1]), ::close(out[0]), ::close(err[0]);
-    return r;
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
+  const std::string& output() const { return result_.out; }
+  const std::string& errors() const { return result_.err; }
+
+  // Passes on input and collects output for up to `waitMs`; true while the program runs.
+  bool poll(int waitMs) {
+    pollfd fds[3] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}, {in_, POLLOUT, 0}};
+    if (::poll(fds, 3, std::max(waitMs, 0)) > 0) {
+      if (fds[0].revents) drain(out_, result_.out);
+      if (fds[1].revents) drain(err_, result_.err);
+      if (fds[2].revents) feed();
+    }
+    if (running() && ::waitpid(pid_, &status_, WNOHANG) == pid_) ended();
+    return running();
   }
 
-  // A program that ignores its input must not stop the run: the write end never blocks, and a
-  // program that ends before reading it all is no signal to the test.
-  ::fcntl(in[1], F_SETFL, O_NONBLOCK);
-  const auto oldPipeAction = ::signal(SIGPIPE, SIG_IGN);
-  std::size_t written = 0;
-  int inFd = in[1];
-  if (options.input.empty()) ::close(inFd), inFd = -1;
-  int outFd = out[0], errFd = err[0];
-  auto drain = [](int& fd, std::string& into) {
+  // Waits for the end, at most until the deadline of the options, calling `between` meanwhile.
+  ProcessResult wait(const std::function<void()>& between = nullptr) {
+    while (poll(between ? 0 : 20)) {
+      if (between) between();
+      if (std::chrono::steady_clock::now() > deadline_) {
+        result_.timedOut = true;
+        stop();
+      }
+    }
+    return result_;
+  }
+
+  // SIGTERM, then SIGKILL if it does not end within a second.
+  void stop() {
+    if (!running()) return;
+    ::kill(pid_, SIGTERM);
+    for (int i = 0; i < 100; ++i) {
+      if (::waitpid(pid_, &status_, WNOHANG) == pid_) return ended();
+      ::usleep(10000);
+    }
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, &status_, 0);
+    ended();
+  }
+
+ private:
+  static constexpr std::size_t kMaxCaptured = 64u << 20;  // a runaway program does not fill the memory
+
+  static std::vector<std::string> environmentFor(const RunOptions& o) {
+    std::vector<std::string> env;
+    if (!o.onlyThisEnvironment)
+      for (char** e = environ; e && *e; ++e) env.emplace_back(*e);
+    for (const std::string& set : o.environment) {
+      const std::string name = set.substr(0, set.find('=') + 1);
+      std::erase_if(env, [&](const std::string& e) { return e.compare(0, name.size(), name) == 0; });
+      env.push_back(set);
+    }
+    return env;
+  }
+  static std::string searchPathOf(const std::vector<std::string>& env) {
+    for (const std::string& e : env)
+      if (e.rfind("PATH=", 0) == 0) return e.substr(5);
+    return "/usr/bin:/bin";
+  }
+  static void closeFd(int& fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+
+  bool running() const { return pid_ > 0 && !exited_; }
+  void ended() {
+    exited_ = true;
+    result_.exitCode = WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
+    // What is still in the pipes; a program it left behind holding them open keeps no one waiting.
+    while (out_ >= 0) drain(out_, result_.out, true);
+    while (err_ >= 0) drain(err_, result_.err, true);
+    closeFd(in_);
+  }
+  void drain(int& fd, std::string& into, bool toTheEnd = false) {
     char buf[65536];
     const ssize_t n = ::read(fd, buf, sizeof buf);
     if (n > 0) {
-      if (into.size() < detail::kMaxCaptured)
-        into.append(buf, std::min<std::size_t>(n, detail::kMaxCaptured - into.size()));
-    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-      ::close(fd);
-      fd = -1;
-    }
-  };
-  const auto deadline = std::chrono::steady_clock::now() + options.timeout;
-  int status = 0;
-  bool ended = false;
-  while (!ended) {
-    pollfd fds[3] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}, {inFd, POLLOUT, 0}};
-    const int waitMs = options.between ? 0 : 20;
-    if (::poll(fds, 3, waitMs) > 0) {
-      if (fds[0].revents) drain(outFd, r.out);
-      if (fds[1].revents) drain(errFd, r.err);
-      if (fds[2].revents) {
-        const ssize_t n = ::write(inFd, options.input.data() + written, options.input.size() - written);
-        if (n > 0) written += static_cast<std::size_t>(n);
-        if ((n < 0 && errno != EAGAIN && errno != EINTR) || written == options.input.size()) {
-          ::close(inFd);
-          inFd = -1;
-        }
-      }
-    }
-    if (options.between) options.between();
-    // The program has ended once its output is closed and it can be reaped.
-    if (::waitpid(pid, &status, WNOHANG) == pid) ended = true;
-    if (!ended && std::chrono::steady_clock::now() > deadline) {
-      r.timedOut = true;
-      ::kill(pid, SIGTERM);
-      if (!detail::endedBy(pid, status, std::chrono::seconds(1))) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-      }
-      ended = true;
+      into.append(buf, std::min<std::size_t>(n, kMaxCaptured - std::min(kMaxCaptured, into.size())));
+      if (toTheEnd && into.size() >= kMaxCaptured) closeFd(fd);
+    } else if (n == 0 || toTheEnd || (errno != EINTR && errno != EAGAIN)) {
+      closeFd(fd);
     }
   }
-  // What is still in the pipes; a program it left behind holding them open does not keep the
-  // test waiting.
-  for (auto [fd, into] : {std::pair{outFd, &r.out}, std::pair{errFd, &r.err}}) {
-    if (fd < 0) continue;
-    ::fcntl(fd, F_SETFL, O_NONBLOCK);
-    char buf[65536];
-    ssize_t n;
-    while ((n = ::read(fd, buf, sizeof buf)) > 0)
-      if (into->size() < detail::kMaxCaptured)
-        into->append(buf, std::min<std::size_t>(n, detail::kMaxCaptured - into->size()));
-    ::close(fd);
+  void feed() {
+    // MSG_NOSIGNAL is for sockets; a closed pipe is noticed as EPIPE with SIGPIPE held back here.
+    sigset_t pipeSignal, old;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &old);
+    const ssize_t n = ::write(in_, input_.data() + written_, input_.size() - written_);
+    const int writeError = errno;
+    if (n < 0 && writeError == EPIPE) {
+      timespec none{};
+      sigtimedwait(&pipeSignal, nullptr, &none);  // the pending SIGPIPE, taken away
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    if (n > 0) written_ += static_cast<std::size_t>(n);
+    if ((n < 0 && writeError != EAGAIN && writeError != EINTR) || written_ == input_.size()) closeFd(in_);
   }
-  if (inFd >= 0) ::close(inFd);
-  ::signal(SIGPIPE, oldPipeAction);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return r;
+
+  std::string input_;
+  std::size_t written_ = 0;
+  std::chrono::steady_clock::time_point deadline_;
+  pid_t pid_ = -1;
+  int in_ = -1, out_ = -1, err_ = -1;
+  int status_ = 0;
+  bool exited_ = false;
+  ProcessResult result_;
+};
+
+// Runs a program to its end (or its deadline).
+inline ProcessResult run(const std::vector<std::string>& argv, const RunOptions& options = {}) {
+  Process p(argv, options);
+  if (!p.started()) return {};
+  return p.wait(options.between);
 }
 
 // The same with the program apart from its arguments.

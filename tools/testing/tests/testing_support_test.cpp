@@ -140,6 +140,20 @@ TEST(TestingRun, BetweenIsCalledWhileTheProgramRuns) {
   EXPECT_GT(calls, 1);
 }
 
+TEST(TestingRun, ProgramBesideTheTestRunsUntilStopped) {
+  kittest::Process server({"sh", "-c", "echo ready; read line; echo \"got $line\"; exec sleep 60"},
+                          {.input = "asked\n"});
+  ASSERT_TRUE(server.started());
+  // Bounded: a server that never answers fails the test instead of hanging it.
+  for (int i = 0; i < 500 && server.output().find("got") == std::string::npos; ++i)
+    ASSERT_TRUE(server.poll(10));
+  EXPECT_EQ(server.output(), "ready\ngot asked\n");
+  EXPECT_TRUE(server.poll(0));
+  server.stop();
+  EXPECT_FALSE(server.poll(0));
+  EXPECT_EQ(server.wait().exitCode, 128 + SIGTERM);
+}
+
 TEST(TestingChild, WordsBothWaysAndHowItEnded) {
   kittest::Child child([](kittest::ChildLine& line) {
     line.send('r');
