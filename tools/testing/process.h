@@ -30,6 +30,7 @@ namespace kittest {
 struct RunOptions {
   std::string input;                     // standard input; closed once written
   std::vector<std::string> environment;  // NAME=value, over the test's own environment
+  std::vector<std::string> without;      // names taken out of the test's own environment
   bool onlyThisEnvironment = false;      // the program sees `environment` and nothing else
   bool mergeOutput = false;              // standard error into `out` as well, in order
   std::chrono::milliseconds timeout{std::chrono::minutes(5)};
@@ -155,6 +156,8 @@ class Process {
     std::vector<std::string> env;
     if (!o.onlyThisEnvironment)
       for (char** e = environ; e && *e; ++e) env.emplace_back(*e);
+    for (const std::string& name : o.without)
+      std::erase_if(env, [&](const std::string& e) { return e.rfind(name + "=", 0) == 0; });
     for (const std::string& set : o.environment) {
       const std::string name = set.substr(0, set.find('=') + 1);
       std::erase_if(env, [&](const std::string& e) { return e.compare(0, name.size(), name) == 0; });

@@ -2,7 +2,6 @@
 // reads what we write, and we read what it writes.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -10,8 +9,8 @@
 #include "platform/registry/reg_import.h"
 #include "platform/registry/registry.h"
 #include "tools/testing/files.h"
-#include "tools/testing/process.h"
 #include "tools/testing/temp_dir.h"
+#include "tools/testing/wine_prefix.h"
 
 namespace platform {
 namespace {
@@ -20,60 +19,41 @@ using kittest::readFile;
 using kittest::TempDir;
 using kittest::writeFile;
 
-bool haveWine() {
-  return kittest::findTool("wine") && kittest::findTool("wineserver");
-}
-
 class WinePeer : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (!haveWine()) return;
-    prefix_ = new TempDir();
-    // Wine keeps its server socket folder under TMPDIR: inside the prefix, it goes with it.
-    std::filesystem::create_directory(prefix_->path() / "tmp");
-    ready_ = wine({"wineboot", "-i"}) && server("-w");
+    if (!kittest::WinePrefix::available()) return;
+    prefix_ = new kittest::WinePrefix();
+    ready_ = prefix_->boot();
   }
   static void TearDownTestSuite() {
     if (prefix_) {
-      server("-k");
+      prefix_->server("-k");
       delete prefix_;
       prefix_ = nullptr;
     }
   }
   void SetUp() override {
-    if (!haveWine()) GTEST_SKIP() << "wine is not installed";
+    if (!kittest::WinePrefix::available()) GTEST_SKIP() << "wine is not installed";
     ASSERT_TRUE(ready_) << "wineboot failed";
   }
 
-  static kittest::RunOptions inPrefix(std::chrono::seconds limit) {
-    return {.environment = {"WINEPREFIX=" + prefix_->path().string(), "TMPDIR=" + (*prefix_ / "tmp").string(),
-                            "WINEDEBUG=-all", "WINEDLLOVERRIDES=mscoree,mshtml="},
-            .timeout = limit};
-  }
-  // Runs a Wine program (bounded in time); the output goes to `out` when given.
   static bool wine(const std::vector<std::string>& args, std::string* out = nullptr) {
-    std::vector<std::string> argv{"wine"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    kittest::ProcessResult r = kittest::run(argv, inPrefix(std::chrono::seconds(300)));
-    if (out) *out = r.out;
-    return r.exitCode == 0;
+    return prefix_->wine(args, out);
   }
-  // "-w": wait until the server has written the hives and ended; "-k": end it now.
-  static bool server(const char* arg) {
-    return kittest::run({"wineserver", arg}, inPrefix(std::chrono::seconds(120))).exitCode == 0;
-  }
+  static bool server(const char* arg) { return prefix_->server(arg); }
 
-  static TempDir* prefix_;
+  static kittest::WinePrefix* prefix_;
   static bool ready_;
 };
 
-TempDir* WinePeer::prefix_ = nullptr;
+kittest::WinePrefix* WinePeer::prefix_ = nullptr;
 bool WinePeer::ready_ = false;
 
 TEST_F(WinePeer, WineHivesLoadAndSaveBackByteForByte) {
   for (const char* file : {"system.reg", "user.reg", "userdef.reg"}) {
     SCOPED_TRACE(file);
-    const std::string text = readFile(*prefix_ / file);
+    const std::string text = readFile(prefix_->path() / file);
     ASSERT_GT(text.size(), 100u);
     EXPECT_EQ(reghive::Hive::parse(text).serialize(), text);
   }

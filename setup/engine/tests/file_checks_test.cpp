@@ -12,7 +12,7 @@
 
 #include "platform/system/system.h"
 #include "setup/engine/tests/other_process_lock.h"
-#include "setup/wizard/tests/wizard_fixture.h"
+#include "setup/script/tests/fresh_system.h"
 
 using namespace platform;
 using namespace setup;
@@ -24,15 +24,10 @@ const std::filesystem::path kFixtures = std::filesystem::path(KIT_SOURCE_DIR) / 
 constexpr const char* kTarget = "C:\\app\\target.dll";
 const std::uint32_t kTargetDate = *DosDateTime::pack(2010, 6, 15, 12, 0, 0);
 
-struct Checks : ::testing::Test {
-  WizardTempDir temp;
-  std::unique_ptr<System> system = System::create(temp.path() / "root");
-  SetupContext context{system->fs(), system->registry()};
-
+struct Checks : ::testing::Test, FreshSystem {
   void script(const std::string& text) {
     context.state.script = std::make_unique<IniFile>(IniFile::fromText(text));
   }
-  std::filesystem::path host(const std::string& win) { return *system->fs().toHost(win); }
   void placeTarget(const std::string& fixture) {
     std::filesystem::create_directories(host("C:\\app"));
     std::filesystem::copy_file(kFixtures / fixture, host(kTarget));
