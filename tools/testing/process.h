@@ -33,6 +33,8 @@ struct RunOptions {
   std::vector<std::string> without;      // names taken out of the test's own environment
   bool onlyThisEnvironment = false;      // the program sees `environment` and nothing else
   bool mergeOutput = false;              // standard error into `out` as well, in order
+  bool discardOutput = false;            // standard output and error to /dev/null
+  std::filesystem::path workDir;         // where the program starts; the test's own folder if empty
   std::chrono::milliseconds timeout{std::chrono::minutes(5)};
   std::function<void()> between;  // called again and again while run() waits
 };
@@ -84,8 +86,14 @@ class Process {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, options.mergeOutput ? out[1] : err[1], 2);
+    if (options.discardOutput) {
+      posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+      posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    } else {
+      posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+      posix_spawn_file_actions_adddup2(&actions, options.mergeOutput ? out[1] : err[1], 2);
+    }
+    if (!options.workDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, options.workDir.c_str());
     std::vector<std::string> argText = argv;
     std::vector<char*> args, envp;
     for (std::string& a : argText) args.push_back(a.data());

@@ -109,6 +109,8 @@ TEST(TestingRun, ArgumentsInputOutputAndExitCode) {
        0,
        "KIT_A=1\nKIT_B=2\n",
        ""},
+      {"in a folder", {"pwd"}, {.workDir = "/usr"}, 0, "/usr\n", ""},
+      {"output discarded", {"sh", "-c", "echo out; echo err >&2"}, {.discardOutput = true}, 0, "", ""},
       {"a signal", {"sh", "-c", "kill -9 $$"}, {}, 128 + SIGKILL, "", ""},
   };
   for (const Case& c : cases) {
