@@ -142,7 +142,7 @@ bool MeasureLh5(const fs::path& lzh, const Bytes* original, double* oursOut) {
       continue;
     }
     double speed = mb / BestSeconds([&] {
-                     if (kittest::run(p.argv, {.discardOutput = true}).exitCode != 0)
+                     if (kittest::run(p.argv, {.outputFile = "/dev/null"}).exitCode != 0)
                        std::printf("%s failed\n", p.tool);
                    });
     std::printf("%-16s %8.1f MB/s   ExpandLh5 / %s = %.2f\n", p.tool, speed, p.tool, ours / speed);
@@ -211,7 +211,7 @@ int main(int argc, char** argv) {
                                setup::test::WrapLevel0("-lh1-", "mixed.bin", lzhStream, data));
     const std::vector<std::string> lhasa = {"lhasa", "-pq", (dir / "mixed1.lzh").string()};
     double speed = mb / BestSeconds([&] {
-                     if (kittest::run(lhasa, {.discardOutput = true}).exitCode != 0)
+                     if (kittest::run(lhasa, {.outputFile = "/dev/null"}).exitCode != 0)
                        std::printf("lhasa failed on -lh1-\n");
                    });
     std::printf("lhasa -lh1-      %8.1f MB/s   ExpandLzh / lhasa = %.2f\n", speed, lzhSpeed / speed);

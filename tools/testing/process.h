@@ -33,7 +33,7 @@ struct RunOptions {
   std::vector<std::string> without;      // names taken out of the test's own environment
   bool onlyThisEnvironment = false;      // the program sees `environment` and nothing else
   bool mergeOutput = false;              // standard error into `out` as well, in order
-  bool discardOutput = false;            // standard output and error to /dev/null
+  std::filesystem::path outputFile;      // standard output and error into this file (/dev/null: away)
   std::filesystem::path workDir;         // where the program starts; the test's own folder if empty
   std::chrono::milliseconds timeout{std::chrono::minutes(5)};
   std::function<void()> between;  // called again and again while run() waits
@@ -86,8 +86,9 @@ class Process {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    if (options.discardOutput) {
-      posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (!options.outputFile.empty()) {
+      posix_spawn_file_actions_addopen(&actions, 1, options.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                       0644);
       posix_spawn_file_actions_adddup2(&actions, 1, 2);
     } else {
       posix_spawn_file_actions_adddup2(&actions, out[1], 1);
@@ -123,7 +124,9 @@ class Process {
   // Passes on input and collects output for up to `waitMs`; true while the program runs.
   bool poll(int waitMs) {
     pollfd fds[3] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}, {in_, POLLOUT, 0}};
-    if (::poll(fds, 3, std::max(waitMs, 0)) > 0) {
+    if (out_ < 0 && err_ < 0 && in_ < 0) {
+      if (running() && waitMs > 0) ::usleep(static_cast<useconds_t>(waitMs) * 1000);  // nothing to read
+    } else if (::poll(fds, 3, std::max(waitMs, 0)) > 0) {
       if (fds[0].revents) drain(out_, result_.out);
       if (fds[1].revents) drain(err_, result_.err);
       if (fds[2].revents) feed();
@@ -228,6 +231,21 @@ class Process {
   bool exited_ = false;
   ProcessResult result_;
 };
+
+// The words of a command line written out for reading, split at spaces: a test's shorthand for an
+// argument vector whose arguments hold no space (nothing is quoted or expanded).
+inline std::vector<std::string> words(std::string_view line) {
+  std::vector<std::string> out;
+  std::size_t at = 0;
+  while (at < line.size()) {
+    const std::size_t start = line.find_first_not_of(' ', at);
+    if (start == std::string_view::npos) break;
+    const std::size_t end = std::min(line.find(' ', start), line.size());
+    out.emplace_back(line.substr(start, end - start));
+    at = end;
+  }
+  return out;
+}
 
 // Runs a program to its end (or its deadline).
 inline ProcessResult run(const std::vector<std::string>& argv, const RunOptions& options = {}) {

@@ -21,7 +21,7 @@ void WriteHostFile(const std::filesystem::path& p, const std::vector<std::uint8_
 int RunTool(const std::filesystem::path& dir, const std::vector<std::string>& argv,
             std::vector<std::uint8_t>* out, bool withErrors) {
   const kittest::ProcessResult r =
-      kittest::run(argv, {.mergeOutput = withErrors, .discardOutput = out == nullptr, .workDir = dir});
+      kittest::run(argv, {.mergeOutput = withErrors, .outputFile = out ? "" : "/dev/null", .workDir = dir});
   if (out) out->assign(r.out.begin(), r.out.end());
   return r.exitCode < 0 || r.exitCode >= 128 ? -1 : r.exitCode;
 }

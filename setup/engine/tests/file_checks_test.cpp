@@ -11,8 +11,8 @@
 #include <optional>
 
 #include "platform/system/system.h"
-#include "setup/engine/tests/other_process_lock.h"
 #include "setup/script/tests/fresh_system.h"
+#include "tools/testing/lock_holder.h"
 
 using namespace platform;
 using namespace setup;
@@ -122,8 +122,9 @@ TEST_F(Checks, FilesHeldByAnotherProcessAreRecordedForTheNextStart) {
   std::filesystem::copy_file(kFixtures / "nover32.exe", host("C:\\app\\free.exe"));
   DeferredCopies deferred;
   {
-    OtherProcessLock first(host(kTarget));
-    OtherProcessLock second(host("C:\\app\\second.exe"));
+    kittest::LockHolder first(host(kTarget));
+    kittest::LockHolder second(host("C:\\app\\second.exe"));
+    ASSERT_TRUE(first.locked() && second.locked());
     EXPECT_FALSE(TargetInUse(context, "C:\\app\\free.exe", "C:\\temp\\~free.exe", deferred));
     EXPECT_FALSE(TargetInUse(context, "C:\\app\\missing.exe", "C:\\temp\\~missing.exe", deferred));
     EXPECT_EQ(context.state.restartNeeded, 0);

@@ -110,7 +110,7 @@ TEST(TestingRun, ArgumentsInputOutputAndExitCode) {
        "KIT_A=1\nKIT_B=2\n",
        ""},
       {"in a folder", {"pwd"}, {.workDir = "/usr"}, 0, "/usr\n", ""},
-      {"output discarded", {"sh", "-c", "echo out; echo err >&2"}, {.discardOutput = true}, 0, "", ""},
+      {"output discarded", {"sh", "-c", "echo out; echo err >&2"}, {.outputFile = "/dev/null"}, 0, "", ""},
       {"a signal", {"sh", "-c", "kill -9 $$"}, {}, 128 + SIGKILL, "", ""},
   };
   for (const Case& c : cases) {
@@ -139,6 +139,20 @@ TEST(TestingRun, ProgramPastItsDeadlineIsEndedAndAMissingOneNeverStarts) {
   EXPECT_EQ(missing.exitCode, -1);
   EXPECT_FALSE(kittest::findTool("kit-no-such-program"));
   EXPECT_TRUE(kittest::findTool("sh"));
+}
+
+TEST(TestingRun, OutputIntoAFile) {
+  TempDir dir;
+  ProcessResult r = kittest::run({"sh", "-c", "echo out; echo err >&2"}, {.outputFile = dir / "log"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out + r.err, "");
+  EXPECT_EQ(kittest::readFile(dir / "log"), "out\nerr\n");
+}
+
+TEST(TestingRun, WordsSplitAtSpacesOnly) {
+  EXPECT_EQ(kittest::words("  snmpget -v1  -c 'a b' x=1 "),
+            (std::vector<std::string>{"snmpget", "-v1", "-c", "'a", "b'", "x=1"}));
+  EXPECT_EQ(kittest::words(""), std::vector<std::string>{});
 }
 
 TEST(TestingRun, BetweenIsCalledWhileTheProgramRuns) {
