@@ -2,6 +2,7 @@
 #include "platform/fs/file_system.h"
 #include "tools/testing/child.h"
 #include "tools/testing/files.h"
+#include "tools/testing/process.h"
 #include "tools/testing/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -123,24 +124,13 @@ TEST(InUse, RunningProgramIsInUse) {
   fs::path exe = *files.toHost("C:\\windows\\sleeper");
   fs::copy_file("/bin/sleep", exe);
   fs::permissions(exe, fs::perms::owner_all);
-  int ready[2];
-  ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::execl(exe.c_str(), "sleeper", "60", static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::close(ready[1]);
-  // The write end closes on exec: once read() returns, the program runs from the file.
-  char c;
-  ASSERT_EQ(::read(ready[0], &c, 1), 0);
-  ::close(ready[0]);
+  // Started once the program runs from the file (a failed exec is no start).
+  kittest::Process sleeper({exe.string(), "60"});
+  ASSERT_TRUE(sleeper.started());
   EXPECT_TRUE(files.isInUse("C:\\windows\\SLEEPER"));
   EXPECT_FALSE(
       files.open("C:\\windows\\sleeper", Access::Write, Share::ReadWrite, Disposition::OpenExisting));
-  ::kill(pid, SIGKILL);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
+  sleeper.stop();
   EXPECT_FALSE(files.isInUse("C:\\windows\\sleeper"));
 }
 
