@@ -1,4 +1,5 @@
-// A fresh folder of its own for one test, removed with everything in it at the end.
+// A fresh folder of its own for one test, removed with everything in it at the end (unless kept
+// for a person to look into).
 #pragma once
 
 #include <stdlib.h>
@@ -22,11 +23,14 @@ class TempDir {
     path_ = pattern;
   }
   ~TempDir() { remove(); }
-  TempDir(TempDir&& other) noexcept : path_(std::move(other.path_)) { other.path_.clear(); }
+  TempDir(TempDir&& other) noexcept : path_(std::move(other.path_)), kept_(other.kept_) {
+    other.path_.clear();
+  }
   TempDir& operator=(TempDir&& other) noexcept {
     if (this != &other) {
       remove();
       path_ = std::move(other.path_);
+      kept_ = other.kept_;
       other.path_.clear();
     }
     return *this;
@@ -37,9 +41,12 @@ class TempDir {
   const std::filesystem::path& path() const { return path_; }
   std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
 
+  // Leaves the folder in place at the end.
+  void keep() { kept_ = true; }
+
  private:
   void remove() {
-    if (path_.empty()) return;
+    if (path_.empty() || kept_) return;
     namespace fs = std::filesystem;
     std::error_code ec;
     // Read-only files and folders a test made must not stop the clean-up; links are not followed.
@@ -52,6 +59,7 @@ class TempDir {
   }
 
   std::filesystem::path path_;
+  bool kept_ = false;
 };
 
 }  // namespace kittest

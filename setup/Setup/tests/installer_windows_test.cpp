@@ -19,8 +19,6 @@ using namespace setup::testing;
 
 namespace {
 
-constexpr const char* kProgram = "C:\\CD\\SETUP.EXE";
-
 struct Start : ::testing::Test, HeadlessSetup {
   InstallerWindows made;
   InstallerServices services;

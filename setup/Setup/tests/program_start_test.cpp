@@ -17,8 +17,6 @@ using namespace setup::testing;
 
 namespace {
 
-constexpr const char* kProgram = "C:\\CD\\SETUP.EXE";
-
 struct ProgramStart : ::testing::Test, HeadlessSetup {
   void writeScript(const std::string& text) { writeWin("C:\\CD\\setup.inf", text); }
   void expectNoMessage() {

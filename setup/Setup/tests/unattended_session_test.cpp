@@ -22,8 +22,6 @@ using namespace setup::testing;
 
 namespace {
 
-constexpr const char* kProgram = "C:\\CD\\SETUP.EXE";
-
 const std::string kScript = crlf({"[software]",
                                   "name_display=Demo",
                                   "name=DemoProduct",

@@ -20,6 +20,8 @@
 namespace setup::testing {
 
 struct FreshSystem {
+  static constexpr const char* kProgram = "C:\\CD\\SETUP.EXE";  // the installer as it starts from the CD
+
   kittest::TempDir temp{"setup"};
   std::unique_ptr<platform::System> system = platform::System::create(temp.path() / "root");
   SetupContext context{system->fs(), system->registry()};

@@ -34,8 +34,6 @@ inline std::string ScriptText(const std::vector<std::string>& lines,
 }
 
 struct WizardFixture : ::testing::Test, HeadlessSetup {
-  static constexpr const char* kProgram = "C:\\CD\\SETUP.EXE";
-
   platform::ui::FormPtr<Tdlg_folder> dialog;
   platform::ui::FormPtr<Tleader> wizard;
 

@@ -64,6 +64,18 @@ TEST(TestingTempDir, MovedFolderIsRemovedOnceByItsNewOwner) {
   EXPECT_FALSE(fs::exists(p));
 }
 
+TEST(TestingTempDir, AKeptFolderStays) {
+  fs::path kept;
+  {
+    TempDir dir("kept");
+    kittest::writeFile(dir / "result.txt", "look at me");
+    dir.keep();
+    kept = dir.path();
+  }
+  EXPECT_EQ(kittest::readFile(kept / "result.txt"), "look at me");
+  fs::remove_all(kept);
+}
+
 TEST(TestingFiles, WriteMakesTheFoldersAndKeepsEveryByteAndAFailedWriteThrows) {
   TempDir dir;
   const std::string bytes("a\0b\r\n\xff", 6);
