@@ -45,6 +45,8 @@
 #include "setup/wizard/tdlg_folder.h"
 #include "setup/wizard/tleader.h"
 #include "tools/mkdist/distribution.h"
+#include "tools/testing/process.h"
+#include "tools/testing/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -343,7 +345,7 @@ double Median(std::vector<double> v) {
 }
 
 bool Have(const char* tool) {
-  return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+  return kittest::findTool(tool).has_value();
 }
 
 struct Series {
@@ -411,10 +413,13 @@ void Prepare(const fs::path& dir, std::uint64_t total, int count, const std::str
               100.0 * static_cast<double>(one.diskSizes[0]) / static_cast<double>(total),
               std::chrono::duration<double>(std::chrono::steady_clock::now() - p0).count());
 
-  const std::string packCommand = "cd '" + product.string() + "' && " + packer +
-                                  (packer == "jlha" ? " ao5q" : " a -o5q") + " '" + lzh.string() +
-                                  "' comp1 comp2 comp3 >/dev/null 2>&1";
-  if (std::system(packCommand.c_str()) != 0) throw std::runtime_error(packer + " failed");
+  std::vector<std::string> packArgv = {packer};
+  for (const char* a :
+       packer == "jlha" ? std::vector<const char*>{"ao5q"} : std::vector<const char*>{"a", "-o5q"})
+    packArgv.push_back(a);
+  packArgv.insert(packArgv.end(), {lzh.string(), "comp1", "comp2", "comp3"});
+  if (kittest::run(packArgv, {.outputFile = "/dev/null", .workDir = product}).exitCode != 0)
+    throw std::runtime_error(packer + " failed");
   std::printf("%s -lh5-: %.1f MB (%.1f%%)\n", packer.c_str(), static_cast<double>(fs::file_size(lzh)) / 1e6,
               100.0 * static_cast<double>(fs::file_size(lzh)) / static_cast<double>(total));
 }
@@ -475,19 +480,16 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  std::string templ = (fs::temp_directory_path() / "install-bench-XXXXXX").string();
-  if (!::mkdtemp(templ.data())) return 1;
-  const fs::path dir = templ;
-  struct Cleanup {
-    fs::path d;
+  kittest::TempDir temp("install-bench");
+  const fs::path dir = temp.path();
+  if (keep) temp.keep();
+  struct KeptNote {
+    const fs::path& d;
     bool keep;
-    ~Cleanup() {
-      if (keep)
-        std::printf("kept %s\n", d.c_str());
-      else
-        fs::remove_all(d);
+    ~KeptNote() {
+      if (keep) std::printf("kept %s\n", d.c_str());
     }
-  } cleanup{dir, keep};
+  } note{dir, keep};
 
   try {
     const fs::path product = dir / "product";

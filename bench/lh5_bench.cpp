@@ -18,6 +18,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "setup/Compress/decoders.h"
 #include "setup/Compress/tests/corpus.h"
@@ -26,6 +27,8 @@
 #include "tools/mkdist/lh5_encoder.h"
 #include "tools/mkdist/lzh_encoder.h"
 #include "tools/mkdist/rle_encoder.h"
+#include "tools/testing/process.h"
+#include "tools/testing/temp_dir.h"
 
 namespace fs = std::filesystem;
 using mkdist::Bytes;
@@ -130,16 +133,17 @@ bool MeasureLh5(const fs::path& lzh, const Bytes* original, double* oursOut) {
   std::printf("ExpandLh5        %8.1f MB/s   (%.1f MB, checksum %08x)\n", ours, mb, sum);
   struct Peer {
     const char* tool;
-    std::string command;
+    std::vector<std::string> argv;
   };
-  for (const Peer& p : {Peer{"lhasa", "lhasa -pq '" + lzh.string() + "' >/dev/null 2>&1"},
-                        Peer{"7z", "7z x -so '" + lzh.string() + "' >/dev/null 2>&1"}}) {
+  for (const Peer& p :
+       {Peer{"lhasa", {"lhasa", "-pq", lzh.string()}}, Peer{"7z", {"7z", "x", "-so", lzh.string()}}}) {
     if (!Have(p.tool)) {
       std::printf("%-16s not installed\n", p.tool);
       continue;
     }
     double speed = mb / BestSeconds([&] {
-                     if (std::system(p.command.c_str()) != 0) std::printf("%s failed\n", p.tool);
+                     if (kittest::run(p.argv, {.outputFile = "/dev/null"}).exitCode != 0)
+                       std::printf("%s failed\n", p.tool);
                    });
     std::printf("%-16s %8.1f MB/s   ExpandLh5 / %s = %.2f\n", p.tool, speed, p.tool, ours / speed);
   }
@@ -150,7 +154,7 @@ bool MeasureLh5(const fs::path& lzh, const Bytes* original, double* oursOut) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  setup::test::TempDir tmp;
+  kittest::TempDir tmp("lh5-bench");
   const fs::path dir = tmp.path();
   double ours = 0;
   if (argc > 1 &&
@@ -170,7 +174,7 @@ int main(int argc, char** argv) {
     std::printf("jlha is not installed: no lh5 stream to measure\n");
     return 1;
   }
-  if (setup::test::RunCommand(dir, "jlha ao5q mixed.lzh mixed.bin") != 0) {
+  if (setup::test::RunTool(dir, {"jlha", "ao5q", "mixed.lzh", "mixed.bin"}) != 0) {
     std::printf("jlha failed\n");
     return 1;
   }
@@ -205,9 +209,10 @@ int main(int argc, char** argv) {
     // The same LZH stream as an -lh1- member, expanded by lhasa.
     setup::test::WriteHostFile(dir / "mixed1.lzh",
                                setup::test::WrapLevel0("-lh1-", "mixed.bin", lzhStream, data));
-    std::string command = "lhasa -pq '" + (dir / "mixed1.lzh").string() + "' >/dev/null 2>&1";
+    const std::vector<std::string> lhasa = {"lhasa", "-pq", (dir / "mixed1.lzh").string()};
     double speed = mb / BestSeconds([&] {
-                     if (std::system(command.c_str()) != 0) std::printf("lhasa failed on -lh1-\n");
+                     if (kittest::run(lhasa, {.outputFile = "/dev/null"}).exitCode != 0)
+                       std::printf("lhasa failed on -lh1-\n");
                    });
     std::printf("lhasa -lh1-      %8.1f MB/s   ExpandLzh / lhasa = %.2f\n", speed, lzhSpeed / speed);
   }

@@ -3,55 +3,34 @@
 #pragma once
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/file.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
+
+#include "tools/testing/child.h"
 
 namespace kittest {
 
 class LockHolder {
  public:
-  explicit LockHolder(const std::filesystem::path& file) {
-    int up[2], down[2];
-    if (::pipe(up) != 0 || ::pipe(down) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::close(up[0]);
-      ::close(down[1]);
-      int fd = ::open(file.c_str(), O_RDONLY);
-      char ok = (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) ? 'L' : 'E';
-      (void)!::write(up[1], &ok, 1);
-      char c;
-      (void)!::read(down[0], &c, 1);  // until released or the parent ends
-      ::_exit(0);
-    }
-    ::close(up[1]);
-    ::close(down[0]);
-    release_ = down[1];
-    char c = 0;
-    locked_ = ::read(up[0], &c, 1) == 1 && c == 'L';
-    ::close(up[0]);
+  explicit LockHolder(const std::filesystem::path& file)
+      : child_([file](ChildLine& line) {
+          const int fd = ::open(file.c_str(), O_RDONLY);
+          line.send(fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'L' : 'E');
+          line.receive();  // until released or the test ends
+          return 0;
+        }) {
+    locked_ = child_.receive() == 'L';
   }
-  ~LockHolder() { release(); }
-  LockHolder(const LockHolder&) = delete;
-  LockHolder& operator=(const LockHolder&) = delete;
 
   bool locked() const { return locked_; }
   void release() {
-    if (pid_ <= 0) return;
-    ::close(release_);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = -1;
+    child_.wait();
     locked_ = false;
   }
 
  private:
-  pid_t pid_ = -1;
-  int release_ = -1;
+  Child child_;
   bool locked_ = false;
 };
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/registry/registry.h"
+#include "tools/testing/snapshot.h"
 
 namespace kittest {
 
@@ -30,17 +31,7 @@ inline std::map<std::string, std::string> registryValues(const platform::Registr
 // The values that differ, one per line.
 inline std::string registryDifference(const std::map<std::string, std::string>& before,
                                       const std::map<std::string, std::string>& after) {
-  std::string out;
-  for (const auto& [name, v] : before) {
-    auto it = after.find(name);
-    if (it == after.end())
-      out += "removed: " + name + "\n";
-    else if (it->second != v)
-      out += "changed: " + name + "\n";
-  }
-  for (const auto& [name, v] : after)
-    if (!before.count(name)) out += "added: " + name + "\n";
-  return out;
+  return snapshotDifference(before, after);
 }
 
 }  // namespace kittest

@@ -1,14 +1,18 @@
-// A snapshot of a system root for before-and-after comparisons: every file, folder and link under
-// it with its bytes and permissions (the hives are files too, so every registry value is in it).
+// Snapshots of a folder tree for before-and-after comparisons. snapshotRoot: a system root, every
+// file, folder and link under it with its bytes and permissions (the hives are files too, so every
+// registry value is in it). snapshotTouches: any folder, where a file whose modification time
+// changed counts as changed too.
 #pragma once
 
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 
-#include "tools/testing/process.h"
+#include "tools/testing/files.h"
 
 namespace kittest {
 
@@ -29,10 +33,36 @@ inline RootSnapshot snapshotRoot(const std::filesystem::path& root) {
     } else if (it->is_directory()) {
       snap[rel] = "dir " + std::to_string(st.st_mode & 07777);
     } else {
-      snap[rel] = "file " + std::to_string(st.st_mode & 07777) + " " + readWhole(p);
+      snap[rel] = "file " + std::to_string(st.st_mode & 07777) + " " + readFile(p);
     }
   }
   return snap;
+}
+
+// Every entry under a folder with its kind, size, time, link target and contents: two snapshots
+// differ when anything was written, touched, linked or removed. A missing folder has none.
+inline std::map<std::string, std::string> snapshotTouches(const std::filesystem::path& dir) {
+  namespace fs = std::filesystem;
+  std::map<std::string, std::string> out;
+  std::error_code ec;
+  if (!fs::exists(dir, ec)) return out;
+  for (auto it = fs::recursive_directory_iterator(dir, fs::directory_options::none, ec);
+       it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    const fs::path& p = it->path();
+    std::ostringstream d;
+    auto st = fs::symlink_status(p, ec);
+    if (fs::is_symlink(st)) {
+      d << "link " << fs::read_symlink(p, ec).string();
+    } else if (fs::is_directory(st)) {
+      d << "dir";
+    } else {
+      std::ifstream in(p, std::ios::binary);
+      d << "file " << fs::file_size(p, ec) << ' ' << fs::last_write_time(p, ec).time_since_epoch().count()
+        << ' ' << in.rdbuf();
+    }
+    out[fs::relative(p, dir, ec).string()] = d.str();
+  }
+  return out;
 }
 
 // The entries that differ, one per line, for a readable failure message.

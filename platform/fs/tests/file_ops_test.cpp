@@ -1,5 +1,6 @@
 #include "platform/fs/file_system.h"
-#include "platform/fs/tests/temp_dir.h"
+#include "tools/testing/files.h"
+#include "tools/testing/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +14,9 @@ namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::readFile;
-using testing::TempDir;
-using testing::writeFile;
+using kittest::readFile;
+using kittest::TempDir;
+using kittest::writeFile;
 
 class Files : public ::testing::Test {
  protected:
@@ -349,7 +350,7 @@ TEST_F(Files, MoveBetweenHostFileSystems) {
       here.st_dev == there.st_dev) {
     GTEST_SKIP() << "no second host file system at " << other;
   }
-  TempDir medium(other);
+  TempDir medium("kit-medium", other);
   ASSERT_EQ(files_.mapMedium(medium.path()), "D:\\");
   put("D:\\payload.bin", std::string(70000, 'p'));
   ASSERT_TRUE(files_.setDosDateTime("D:\\payload.bin", *DosDateTime::pack(1997, 3, 4, 5, 6, 8)));

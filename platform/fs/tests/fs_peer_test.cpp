@@ -1,50 +1,40 @@
 // Checks against outside tools: PE images made by mingw-w64 and read back by 7-Zip, dates read by
 // coreutils, attributes read and written by getfattr/setfattr, free space by stat -f.
 #include "platform/fs/file_system.h"
-#include "platform/fs/tests/temp_dir.h"
+#include "tools/testing/files.h"
+#include "tools/testing/process.h"
+#include "tools/testing/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/xattr.h>
 #include <array>
-#include <cstdio>
 #include <sstream>
 
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::readFile;
-using testing::TempDir;
-using testing::writeFile;
+using kittest::readFile;
+using kittest::TempDir;
+using kittest::writeFile;
 
-std::string quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-// Runs a shell command; its standard output, or nothing when it failed.
-std::optional<std::string> run(const std::string& cmd) {
-  FILE* p = ::popen((cmd + " 2>/dev/null").c_str(), "r");
-  if (!p) return std::nullopt;
-  std::string out;
-  std::array<char, 4096> buf;
-  while (std::size_t n = std::fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-  int rc = ::pclose(p);
-  if (rc != 0) return std::nullopt;
-  return out;
+// Runs a tool; its standard output, or nothing when it failed.
+std::optional<std::string> run(const std::vector<std::string>& argv) {
+  kittest::ProcessResult r = kittest::run(argv);
+  if (r.exitCode != 0) return std::nullopt;
+  return r.out;
 }
 
 bool have(const char* tool) {
-  return run(std::string("command -v ") + tool).has_value();
+  return kittest::findTool(tool).has_value();
 }
 
 // 7-Zip writes the version resource out as a resource script in UTF-16: take its FILEVERSION.
 std::optional<FileVersion> versionBy7z(const fs::path& image, const fs::path& work) {
   fs::path out = work / "7z-out";
   fs::remove_all(out);
-  if (!run("7z x -y -o" + quote(out.string()) + " " + quote(image.string()) + " .rsrc/version.txt")) {
+  if (!run({"7z", "x", "-y", "-o" + out.string(), image.string(), ".rsrc/version.txt"})) {
     return std::nullopt;
   }
   std::string raw = readFile(out / ".rsrc" / "version.txt");
@@ -89,11 +79,13 @@ TEST(FsPeer, VersionOfImagesMadeByMingwMatches7Zip) {
     fs::path image = tmp / (b.dll ? "v.dll" : "v.exe");
     std::string arch = b.arch;
     std::string entry = arch.starts_with("i686") ? "_entry" : "entry";
-    ASSERT_TRUE(run(arch + "-windres " + quote((tmp / "v.rc").string()) + " -O coff -o " +
-                    quote((tmp / "v.o").string())));
-    ASSERT_TRUE(run(arch + "-gcc -s -nostdlib -nostartfiles " + std::string(b.dll ? "-shared " : "") + "-e " +
-                    entry + " -o " + quote(image.string()) + " " + quote((tmp / "entry.c").string()) + " " +
-                    quote((tmp / "v.o").string())));
+    ASSERT_TRUE(
+        run({arch + "-windres", (tmp / "v.rc").string(), "-O", "coff", "-o", (tmp / "v.o").string()}));
+    std::vector<std::string> link = {arch + "-gcc", "-s", "-nostdlib", "-nostartfiles"};
+    if (b.dll) link.push_back("-shared");
+    link.insert(link.end(),
+                {"-e", entry, "-o", image.string(), (tmp / "entry.c").string(), (tmp / "v.o").string()});
+    ASSERT_TRUE(run(link));
     FileVersion expected{static_cast<std::int32_t>(b.version[0] << 16 | b.version[1]),
                          static_cast<std::int32_t>(b.version[2] << 16 | b.version[3])};
     EXPECT_EQ(fileVersionOf(readFixedFileInfo(image)), expected);
@@ -113,11 +105,11 @@ TEST(FsPeer, DatesAgreeWithCoreutils) {
   fs::path host = *files.toHost("C:\\d.txt");
   writeFile(host, "");
   // touch sets a local time; we read it as DOS local time.
-  ASSERT_TRUE(run("touch -d '1999-12-31 23:59:59' " + quote(host.string())));
+  ASSERT_TRUE(run({"touch", "-d", "1999-12-31 23:59:59", host.string()}));
   EXPECT_EQ(files.dosDateTime("C:\\d.txt"), DosDateTime::pack(1999, 12, 31, 23, 59, 58));
   // We set a DOS local time; date prints it back as local time.
   ASSERT_TRUE(files.setDosDateTime("C:\\d.txt", *DosDateTime::pack(2003, 4, 5, 6, 7, 8)));
-  EXPECT_EQ(run("date -r " + quote(host.string()) + " '+%Y-%m-%d %H:%M:%S'"), "2003-04-05 06:07:08\n");
+  EXPECT_EQ(run({"date", "-r", host.string(), "+%Y-%m-%d %H:%M:%S"}), "2003-04-05 06:07:08\n");
 }
 
 TEST(FsPeer, DosAttribReadableBySetfattrAndGetfattr) {
@@ -129,9 +121,9 @@ TEST(FsPeer, DosAttribReadableBySetfattrAndGetfattr) {
   writeFile(host, "");
   if (::setxattr(host.c_str(), "user.probe", "1", 1, 0) != 0) GTEST_SKIP() << "no user xattrs here";
   ASSERT_TRUE(files.setAttributes("C:\\a.txt", kAttrHidden | kAttrSystem | kAttrArchive));
-  EXPECT_EQ(run("getfattr --only-values -n user.DOSATTRIB " + quote(host.string())), "0x26");
+  EXPECT_EQ(run({"getfattr", "--only-values", "-n", "user.DOSATTRIB", host.string()}), "0x26");
   // As Wine writes it for a hidden file.
-  ASSERT_TRUE(run("setfattr -n user.DOSATTRIB -v '\"0x2\"' " + quote(host.string())));
+  ASSERT_TRUE(run({"setfattr", "-n", "user.DOSATTRIB", "-v", "\"0x2\"", host.string()}));
   EXPECT_EQ(files.attributes("C:\\a.txt"), kAttrHidden);
 }
 
@@ -139,7 +131,7 @@ TEST(FsPeer, FreeSpaceAgreesWithStatF) {
   TempDir tmp;
   SystemRoot root = SystemRoot::create(tmp / "root", RootTemplate::nt4());
   FileSystem files(root);
-  auto out = run("stat -f -c '%S %b' " + quote((tmp / "root" / "drive_c").string()));
+  auto out = run({"stat", "-f", "-c", "%S %b", (tmp / "root" / "drive_c").string()});
   ASSERT_TRUE(out);
   std::istringstream in(*out);
   std::uint64_t blockSize = 0, blocks = 0;

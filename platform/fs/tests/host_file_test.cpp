@@ -1,5 +1,6 @@
 #include "platform/fs/host_file.h"
-#include "platform/fs/tests/temp_dir.h"
+#include "tools/testing/files.h"
+#include "tools/testing/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +14,9 @@ namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::readFile;
-using testing::TempDir;
-using testing::writeFile;
+using kittest::readFile;
+using kittest::TempDir;
+using kittest::writeFile;
 
 int errorOf(const fs::path& file, std::size_t bound) {
   try {

@@ -1,7 +1,8 @@
 // Media drives and the symlinks found on them: a medium is a folder of somebody else's making
 // (a distribution), so a link in it must not lead the installer anywhere outside it.
 #include "platform/fs/file_system.h"
-#include "platform/fs/tests/temp_dir.h"
+#include "tools/testing/files.h"
+#include "tools/testing/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +12,9 @@ namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::readFile;
-using testing::TempDir;
-using testing::writeFile;
+using kittest::readFile;
+using kittest::TempDir;
+using kittest::writeFile;
 
 class MediaLinks : public ::testing::Test {
  protected:

@@ -1,70 +1,46 @@
 // Media drives between processes: a run's medium is invisible to the other runs over the same
 // root, and the letters of a run that ended without cleaning up (killed, crashed) are taken back.
 #include "platform/fs/file_system.h"
-#include "platform/fs/tests/temp_dir.h"
+#include "tools/testing/child.h"
+#include "tools/testing/files.h"
+#include "tools/testing/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempDir;
-using testing::writeFile;
+using kittest::TempDir;
+using kittest::writeFile;
 
 // Another run over the same root: a child process that maps a medium, reports the letter, and
 // then waits for the word to exit normally ('q') or to die without running any destructor ('k').
 class OtherRun {
  public:
-  OtherRun(const fs::path& rootDir, const fs::path& medium) {
-    int up[2], down[2];
-    if (::pipe(up) != 0 || ::pipe(down) != 0) throw std::runtime_error("pipe");
-    pid_ = ::fork();
-    if (pid_ < 0) throw std::runtime_error("fork");
-    if (pid_ == 0) {
-      ::close(up[0]);
-      ::close(down[1]);
-      char how = 'q';
-      {
-        SystemRoot root = SystemRoot::open(rootDir);
-        FileSystem files(root);
-        std::string letter = files.mapMedium(medium);
-        char c = letter.empty() ? '-' : letter[0];
-        if (::write(up[1], &c, 1) != 1) ::_exit(2);
-        if (::read(down[0], &how, 1) != 1) how = 'q';
-        if (how == 'k') ::_exit(0);  // as a killed run ends: nothing cleaned up
-      }
-      ::_exit(0);
-    }
-    ::close(up[1]);
-    ::close(down[0]);
-    from_ = up[0];
-    to_ = down[1];
-  }
+  OtherRun(const fs::path& rootDir, const fs::path& medium)
+      : child_([rootDir, medium](kittest::ChildLine& line) {
+          SystemRoot root = SystemRoot::open(rootDir);
+          FileSystem files(root);
+          std::string letter = files.mapMedium(medium);
+          if (!line.send(letter.empty() ? '-' : letter[0])) ::_exit(2);
+          if (line.receive() == 'k') ::_exit(0);  // as a killed run ends: nothing cleaned up
+          return 0;
+        }) {}
   ~OtherRun() { end('q'); }
 
-  char letter() {
-    char c = 0;
-    return ::read(from_, &c, 1) == 1 ? c : 0;
-  }
+  char letter() { return child_.receive(); }
   void end(char how) {
-    if (pid_ <= 0) return;
-    ::write(to_, &how, 1);
-    ::close(to_);
-    ::close(from_);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = -1;
+    child_.send(how);
+    child_.wait();
   }
 
  private:
-  pid_t pid_ = -1;
-  int from_ = -1, to_ = -1;
+  kittest::Child child_;
 };
 
 class MediaRuns : public ::testing::Test {
@@ -116,14 +92,12 @@ TEST_F(MediaRuns, ALetterLeftByAKilledRunIsNoDriveAndIsTakenBack) {
 TEST_F(MediaRuns, AForkedChildThatEndsLeavesTheRunsMediaAlone) {
   auto files = std::make_unique<FileSystem>(root_);
   ASSERT_EQ(files->mapMedium(tmp_ / "first"), "D:\\");
-  pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    files.reset();  // the child's copy of the run goes away, as in a child that returns normally
-    ::_exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  // The child's copy of the run goes away, as in a child that returns normally.
+  ASSERT_EQ(kittest::runInChild([&] {
+              files.reset();
+              return 0;
+            }),
+            0);
   EXPECT_TRUE(files->isFile("D:\\inside.ini"));
   files.reset();
   std::error_code ec;

@@ -1,5 +1,6 @@
 #include "platform/fs/file_system.h"
-#include "platform/fs/tests/temp_dir.h"
+#include "tools/testing/files.h"
+#include "tools/testing/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +10,8 @@ namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempDir;
-using testing::writeFile;
+using kittest::TempDir;
+using kittest::writeFile;
 
 class PathMapping : public ::testing::Test {
  protected:

@@ -1,6 +1,7 @@
 #include "platform/fs/pe_version.h"
 #include "platform/fs/file_system.h"
-#include "platform/fs/tests/temp_dir.h"
+#include "tools/testing/files.h"
+#include "tools/testing/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@ namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::readFile;
+using kittest::readFile;
 
 const fs::path kData = fs::path(KIT_SOURCE_DIR) / "platform/fs/tests/data";
 
@@ -58,13 +59,13 @@ TEST(PeVersion, FixturesReportWhatTheirResourceScriptSays) {
 }
 
 TEST(PeVersion, ThroughTheFileSystem) {
-  testing::TempDir tmp;
+  kittest::TempDir tmp;
   SystemRoot root = SystemRoot::create(tmp / "root", RootTemplate::modernNt());
   FileSystem files(root);
   for (const auto& f : kFixtures) {
     fs::copy_file(kData / f.file, *files.toHost(std::string("C:\\windows\\system32\\") + f.file));
   }
-  testing::writeFile(*files.toHost("C:\\readme.txt"), "MZ but not an image");
+  kittest::writeFile(*files.toHost("C:\\readme.txt"), "MZ but not an image");
   EXPECT_EQ(files.versionInfo("c:\\WINDOWS\\system32\\VER32.DLL"), versionInRc(kData / "src/ver32.rc"));
   EXPECT_EQ(files.versionInfo("C:\\windows\\system32\\ver64.exe"), versionInRc(kData / "src/ver64.rc"));
   EXPECT_EQ(files.versionInfo("C:\\windows\\system32\\nover32.exe"), FileVersion{});

@@ -1,6 +1,7 @@
 #include "platform/fs/system_root.h"
 #include "platform/fs/file_system.h"
-#include "platform/fs/tests/temp_dir.h"
+#include "tools/testing/files.h"
+#include "tools/testing/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,7 @@ namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempDir;
+using kittest::TempDir;
 
 struct TemplateRow {
   const char* label;
@@ -104,14 +105,14 @@ TEST(SystemRoot, BadInputIsRefused) {
   EXPECT_THROW(SystemRoot::create(tmp / "root", tpl), SystemRootError);
   tpl.userName = "";
   EXPECT_THROW(SystemRoot::create(tmp / "root", tpl), SystemRootError);
-  testing::writeFile(tmp / "file", "");
+  kittest::writeFile(tmp / "file", "");
   EXPECT_THROW(SystemRoot::create(tmp / "file" / "root", RootTemplate{}), SystemRootError);
 }
 
 TEST(SystemRoot, DamagedSettingsFallBackToDefaults) {
   TempDir tmp;
   SystemRoot::create(tmp / "root", RootTemplate::windows95());
-  testing::writeFile(tmp / "root" / ".kit" / "system.ini",
+  kittest::writeFile(tmp / "root" / ".kit" / "system.ini",
                      "[System]\r\nPlatform=9x\r\nMajor=four\r\nMinor=10\r\n[Other]\r\nMajor=7\r\n");
   SystemRoot root = SystemRoot::open(tmp / "root");
   EXPECT_FALSE(root.version().isNt());

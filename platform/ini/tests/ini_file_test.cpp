@@ -4,40 +4,19 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <string>
 
+#include "tools/testing/files.h"
+#include "tools/testing/temp_dir.h"
+
 namespace platform {
 namespace {
 
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "initest.XXXXXX").string();
-    if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp");
-    path_ = tmpl;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
-std::string slurp(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void spit(const std::filesystem::path& p, const std::string& s) {
-  std::ofstream out(p, std::ios::binary);
-  out << s;
-}
+using kittest::readFile;
+using kittest::TempDir;
+using kittest::writeFile;
 
 // --- reading: one script, many reads -----------------------------------------------------------
 
@@ -218,7 +197,7 @@ TEST(IniWrite, FreshFileKeepsFirstWrittenOrderWithEmptyLineAfterEachSection) {
     log.writeInteger("dirs_1", "total", -2);
     log.close();
   }
-  EXPECT_EQ(slurp(file),
+  EXPECT_EQ(readFile(file),
             "[info]\r\ni=This file is needed to uninstall Demo\r\nv=300\r\nvtu=1.0\r\n\r\n"
             "[files]\r\ntotal=3\r\n\r\n"
             "[uninst]\r\nkomp=0\r\n\r\n"
@@ -243,7 +222,7 @@ TEST(IniWrite, ExistingFileIsUpdatedInPlaceKeepingForeignLines) {
       kHuge +
       "\r\n"
       "\x1a";
-  spit(file, before);
+  writeFile(file, before);
   {
     IniFile log(file);
     EXPECT_EQ(log.readString("info", "i", ""), "old text");
@@ -252,7 +231,7 @@ TEST(IniWrite, ExistingFileIsUpdatedInPlaceKeepingForeignLines) {
     log.writeInteger("files", "total", 2);
     log.writeString("Option_1", "f1", "C:\\Demo\\a.exe");
   }  // saved when released
-  EXPECT_EQ(slurp(file),
+  EXPECT_EQ(readFile(file),
             "; written by hand\r\n"
             "[Info]\r\n"
             "I=new text\r\n"
@@ -274,30 +253,30 @@ TEST(IniWrite, ExistingFileIsUpdatedInPlaceKeepingForeignLines) {
 TEST(IniWrite, SaveOnReleaseOnlyWhenModified) {
   TempDir dir;
   auto file = dir.path() / "a.ini";
-  spit(file, "[s]\nk=1\n");  // bare LF: an unmodified file is never rewritten
+  writeFile(file, "[s]\nk=1\n");  // bare LF: an unmodified file is never rewritten
   {
     IniFile ini(file);
     EXPECT_EQ(ini.readString("s", "k", ""), "1");
   }
-  EXPECT_EQ(slurp(file), "[s]\nk=1\n");
+  EXPECT_EQ(readFile(file), "[s]\nk=1\n");
   {
     IniFile ini(file);
     ini.writeString("s", "k", "1");
     EXPECT_FALSE(ini.modified());
   }
-  EXPECT_EQ(slurp(file), "[s]\nk=1\n");
+  EXPECT_EQ(readFile(file), "[s]\nk=1\n");
   {
     IniFile ini(file);
     ini.writeString("s", "k", "2");
     EXPECT_TRUE(ini.modified());
   }
-  EXPECT_EQ(slurp(file), "[s]\r\nk=2\r\n\r\n");
+  EXPECT_EQ(readFile(file), "[s]\r\nk=2\r\n\r\n");
   {
     IniFile ini(file);
     ini.setAutoSave(false);
     ini.writeString("s", "k", "3");
   }
-  EXPECT_EQ(slurp(file), "[s]\r\nk=2\r\n\r\n");
+  EXPECT_EQ(readFile(file), "[s]\r\nk=2\r\n\r\n");
   // A file that was never there is created when released with changes, not without.
   auto fresh = dir.path() / "fresh.ini";
   { IniFile ini(fresh); }
@@ -306,7 +285,7 @@ TEST(IniWrite, SaveOnReleaseOnlyWhenModified) {
     IniFile ini(fresh);
     ini.writeString("a", "b", "c");
   }
-  EXPECT_EQ(slurp(fresh), "[a]\r\nb=c\r\n\r\n");
+  EXPECT_EQ(readFile(fresh), "[a]\r\nb=c\r\n\r\n");
   // Moving hands the pending save to the new owner; it happens once.
   auto moved = dir.path() / "moved.ini";
   {
@@ -315,13 +294,13 @@ TEST(IniWrite, SaveOnReleaseOnlyWhenModified) {
     IniFile b(std::move(a));
     EXPECT_TRUE(b.modified());
   }
-  EXPECT_EQ(slurp(moved), "[m]\r\nk=v\r\n\r\n");
+  EXPECT_EQ(readFile(moved), "[m]\r\nk=v\r\n\r\n");
 }
 
 TEST(IniWrite, SavingKeepsTheFileMode) {
   TempDir dir;
   auto file = dir.path() / "mode.ini";
-  spit(file, "[s]\r\nk=1\r\n");
+  writeFile(file, "[s]\r\nk=1\r\n");
   std::filesystem::permissions(file, std::filesystem::perms::owner_read |
                                          std::filesystem::perms::owner_write |
                                          std::filesystem::perms::group_read);
@@ -332,7 +311,7 @@ TEST(IniWrite, SavingKeepsTheFileMode) {
   EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
                 std::filesystem::perms::group_read);
-  EXPECT_EQ(slurp(file), "[s]\r\nk=2\r\n\r\n");
+  EXPECT_EQ(readFile(file), "[s]\r\nk=2\r\n\r\n");
 }
 
 TEST(IniWrite, EraseSectionAndDeleteKey) {
@@ -388,7 +367,7 @@ TEST(IniErrors, UnreadableAndUnwritableFiles) {
   EXPECT_TRUE(ini.modified());
   std::filesystem::create_directory(sub);
   ini.close();
-  EXPECT_EQ(slurp(sub / "log.ini"), "[a]\r\nb=c\r\n\r\n");
+  EXPECT_EQ(readFile(sub / "log.ini"), "[a]\r\nb=c\r\n\r\n");
   EXPECT_FALSE(ini.modified());
 }
 
@@ -430,7 +409,7 @@ TEST_F(IniByWindowsPath, ReadsAndSavesWhereThePathLeads) {
     EXPECT_EQ(ini.readString("fonts", "arial", ""), "arial.ttf");
     ini.writeString("Fonts", "Demo", "demo.ttf");
   }
-  EXPECT_EQ(slurp(root_.hostDir() / "drive_c" / "windows" / "Win.ini"),
+  EXPECT_EQ(readFile(root_.hostDir() / "drive_c" / "windows" / "Win.ini"),
             "[Fonts]\r\nArial=arial.ttf\r\nDemo=demo.ttf\r\n\r\n");
   // A file that does not exist yet is made by the first save, in the folder the path names.
   {
@@ -438,7 +417,7 @@ TEST_F(IniByWindowsPath, ReadsAndSavesWhereThePathLeads) {
     log.writeString("info", "count", "1");
     log.close();
   }
-  EXPECT_EQ(slurp(root_.hostDir() / "drive_c" / "temp" / "uninst.log"), "[info]\r\ncount=1\r\n\r\n");
+  EXPECT_EQ(readFile(root_.hostDir() / "drive_c" / "temp" / "uninst.log"), "[info]\r\ncount=1\r\n\r\n");
 }
 
 TEST_F(IniByWindowsPath, PathsTheFileSystemRejectsAreErrors) {

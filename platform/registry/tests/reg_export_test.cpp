@@ -4,16 +4,19 @@
 
 #include "platform/registry/reg_import.h"
 #include "platform/registry/registry.h"
-#include "platform/registry/tests/temp_root.h"
 #include "platform/text/utf16.h"
+#include "tools/testing/files.h"
+#include "tools/testing/temp_dir.h"
 
 namespace platform {
 namespace {
 
-using testing::TempRoot;
+using kittest::readFile;
+using kittest::TempDir;
+using kittest::writeFile;
 
 TEST(RegExport, WhatIsExportedImportsBackToTheSameValues) {
-  TempRoot a, b;
+  TempDir a, b;
   Registry from(a.path());
   const std::string key = "Software\\vq\\Demo";
   struct Case {
@@ -58,7 +61,7 @@ TEST(RegExport, WhatIsExportedImportsBackToTheSameValues) {
 }
 
 TEST(RegExport, AMissingKeyExportsNothing) {
-  TempRoot a;
+  TempDir a;
   Registry reg(a.path());
   EXPECT_FALSE(exportRegKey(reg, RootKey::LocalMachine, "Software\\Nothing"));
 }

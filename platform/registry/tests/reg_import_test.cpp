@@ -5,12 +5,15 @@
 #include <random>
 
 #include "platform/registry/registry.h"
-#include "platform/registry/tests/temp_root.h"
+#include "tools/testing/files.h"
+#include "tools/testing/temp_dir.h"
 
 namespace platform {
 namespace {
 
-using testing::TempRoot;
+using kittest::readFile;
+using kittest::TempDir;
+using kittest::writeFile;
 
 std::string utf16le(std::u16string_view s, bool bom) {
   std::string out = bom ? std::string("\xFF\xFE") : std::string();
@@ -103,7 +106,7 @@ TEST(RegImport, BothVersionsGiveTheSameRegistry) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    TempRoot root;
+    TempDir root;
     Registry reg(root.path());
     RegImportResult r = importRegText(reg, c.bytes);
     EXPECT_TRUE(r.recognised);
@@ -117,7 +120,7 @@ TEST(RegImport, BothVersionsGiveTheSameRegistry) {
 }
 
 TEST(RegImport, DeletionsOfKeysAndValues) {
-  TempRoot root;
+  TempDir root;
   Registry reg(root.path());
   ASSERT_TRUE(importRegText(reg, kRegedit4).errors.empty());
   RegImportResult r = importRegText(reg,
@@ -138,7 +141,7 @@ TEST(RegImport, DeletionsOfKeysAndValues) {
 }
 
 TEST(RegImport, BadLinesAreReportedAndSkippedTheRestGoesIn) {
-  TempRoot root;
+  TempDir root;
   Registry reg(root.path());
   RegImportResult r = importRegText(reg,
                                     "REGEDIT4\n"
@@ -180,7 +183,7 @@ TEST(RegImport, StringEscapes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.written);
-    TempRoot root;
+    TempDir root;
     Registry reg(root.path());
     RegImportResult r =
         importRegText(reg, std::string("REGEDIT4\n[HKEY_CURRENT_USER\\T]\n\"v\"=\"") + c.written + "\"\n");
@@ -190,7 +193,7 @@ TEST(RegImport, StringEscapes) {
 }
 
 TEST(RegImport, NotARegFile) {
-  TempRoot root;
+  TempDir root;
   Registry reg(root.path());
   for (const char* text :
        {"", "\n\n", "REGEDIT5\n[HKEY_LOCAL_MACHINE\\A]\n", "[HKEY_LOCAL_MACHINE\\A]\n@=\"x\"\n"}) {
@@ -205,10 +208,9 @@ TEST(RegImport, NotARegFile) {
 }
 
 TEST(RegImport, FromFileAndShortRootNames) {
-  TempRoot root;
-  root.write(
-      "vtu.reg",
-      "REGEDIT4\n\n[HKLM\\Software\\Short]\n\"a\"=\"1\"\n[hkey_users\\.DEFAULT\\Env]\n\"b\"=dword:2\n");
+  TempDir root;
+  writeFile(root / "vtu.reg",
+            "REGEDIT4\n\n[HKLM\\Software\\Short]\n\"a\"=\"1\"\n[hkey_users\\.DEFAULT\\Env]\n\"b\"=dword:2\n");
   Registry reg(root.path());
   RegImportResult r = importRegFile(reg, root.path() / "vtu.reg");
   EXPECT_TRUE(r.recognised);
@@ -224,7 +226,7 @@ TEST(RegImport, RandomInputNeverCrashes) {
                                 "@",      "-",      "hex:", "hex(7):",
                                 "hex(",   "dword:", "ff,",  "\n",
                                 "\r\n",   ";",      " "};
-  TempRoot root;
+  TempDir root;
   Registry reg(root.path());
   for (int round = 0; round < 300; ++round) {
     std::string text = round % 3 == 0   ? ""

@@ -5,94 +5,68 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 
 #include "platform/registry/registry.h"
-#include "platform/registry/tests/temp_root.h"
+#include "tools/testing/child.h"
+#include "tools/testing/files.h"
+#include "tools/testing/temp_dir.h"
 
 namespace platform {
 namespace {
 
-using testing::TempRoot;
-
-// Runs `body` in a child process; returns its pid. The child's exit code is 0 on success.
-template <class F>
-pid_t spawn(F body) {
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    int rc = 1;
-    try {
-      rc = body() ? 0 : 1;
-    } catch (...) {
-      rc = 2;
-    }
-    ::_exit(rc);
-  }
-  return pid;
-}
-
-int waitExit(pid_t pid) {
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-}
+using kittest::readFile;
+using kittest::TempDir;
+using kittest::writeFile;
 
 TEST(RegistryCrash, KilledBeforeRenameLeavesThePreviousHiveWhole) {
-  TempRoot root;
+  TempDir root;
   {
     Registry reg(root.path());
     for (int i = 0; i < 20; ++i)
       reg.writeString(RootKey::LocalMachine, "Software\\Before", "v" + std::to_string(i), "old");
     reg.save();
   }
-  const std::string before = root.read("system.reg");
+  const std::string before = readFile(root / "system.reg");
 
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  pid_t child = spawn([&] {
-    ::close(ready[0]);
+  kittest::Child child([&](kittest::ChildLine& line) {
     RegistryOptions opts;
     opts.beforeRename = [&](const std::filesystem::path&, const std::filesystem::path&) {
-      char c = 'r';
-      (void)!::write(ready[1], &c, 1);
-      for (;;) ::pause();  // the parent kills us here
+      line.send('r');
+      for (;;) ::pause();  // the test kills us here
     };
     Registry reg(root.path(), opts);
     reg.deleteKey(RootKey::LocalMachine, "Software\\Before");
     for (int i = 0; i < 500; ++i)
       reg.writeString(RootKey::LocalMachine, "Software\\After", "v" + std::to_string(i), "new");
     reg.save();
-    return true;
+    return 0;
   });
-  ASSERT_GT(child, 0);
-  ::close(ready[1]);
-  char c = 0;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1) << "the child never reached the rename";
-  ::close(ready[0]);
+  ASSERT_EQ(child.receive(), 'r') << "the child never reached the rename";
   // The new hive is complete in the temporary file, the old one still in place.
-  EXPECT_TRUE(root.exists("system.reg.tmp"));
-  ASSERT_EQ(::kill(child, SIGKILL), 0);
-  EXPECT_EQ(waitExit(child), -SIGKILL);
+  EXPECT_TRUE(std::filesystem::exists(root / "system.reg.tmp"));
+  ASSERT_TRUE(child.signal(SIGKILL));
+  EXPECT_EQ(child.wait(), 128 + SIGKILL);
 
-  EXPECT_EQ(root.read("system.reg"), before);
+  EXPECT_EQ(readFile(root / "system.reg"), before);
   Registry after(root.path());
   EXPECT_EQ(after.readString(RootKey::LocalMachine, "Software\\Before", "v19"), "old");
   EXPECT_FALSE(after.keyExists(RootKey::LocalMachine, "Software\\After"));
   // The dead writer's lock went with it: the next save goes through and replaces its leftovers.
   after.writeString(RootKey::LocalMachine, "Software\\Later", "v", "1");
   after.save();
-  EXPECT_FALSE(root.exists("system.reg.tmp"));
+  EXPECT_FALSE(std::filesystem::exists(root / "system.reg.tmp"));
   EXPECT_EQ(Registry(root.path()).readString(RootKey::LocalMachine, "Software\\Before", "v0"), "old");
 }
 
 TEST(RegistryConcurrency, ProcessesWritingDifferentKeysKeepEachOthersWrites) {
-  TempRoot root;
+  TempDir root;
   constexpr int kWriters = 4;
   constexpr int kRounds = 25;
-  std::vector<pid_t> pids;
+  std::vector<std::unique_ptr<kittest::Child>> writers;
   for (int w = 0; w < kWriters; ++w) {
-    pids.push_back(spawn([&, w] {
+    writers.push_back(std::make_unique<kittest::Child>([&, w](kittest::ChildLine&) {
       // Each round is a separate program run: open, write, save.
       for (int r = 0; r < kRounds; ++r) {
         Registry reg(root.path());
@@ -102,10 +76,10 @@ TEST(RegistryConcurrency, ProcessesWritingDifferentKeysKeepEachOthersWrites) {
         reg.writeString(RootKey::CurrentUser, key, "last", std::to_string(r));
         reg.save();
       }
-      return true;
+      return 0;
     }));
   }
-  for (pid_t p : pids) EXPECT_EQ(waitExit(p), 0);
+  for (auto& w : writers) EXPECT_EQ(w->wait(), 0);
   Registry reg(root.path());
   for (int w = 0; w < kWriters; ++w) {
     std::string key = "Software\\Writer" + std::to_string(w);
@@ -120,29 +94,28 @@ TEST(RegistryConcurrency, ProcessesWritingDifferentKeysKeepEachOthersWrites) {
 
 TEST(RegistryConcurrency, LongLivedObjectsMergeTheirChangesOnSave) {
   // Two programs open at the same time, each saving several times without reloading.
-  TempRoot root;
-  int go[2];
-  ASSERT_EQ(::pipe(go), 0);
+  TempDir root;
   auto writer = [&](const char* name) {
-    return spawn([&, name] {
-      ::close(go[1]);
+    return std::make_unique<kittest::Child>([&, name](kittest::ChildLine& line) {
       Registry reg(root.path());  // loaded before the other one wrote anything
-      char c;
-      if (::read(go[0], &c, 1) != 0) return false;  // wait until the parent closes the pipe
+      line.send('l');
+      if (line.receive() != 'g') return 1;  // until both have loaded
       for (int i = 0; i < 10; ++i) {
         reg.writeString(RootKey::LocalMachine, std::string("Software\\") + name, "n" + std::to_string(i),
                         name);
         reg.save();
       }
-      return true;
+      return 0;
     });
   };
-  pid_t a = writer("Alpha");
-  pid_t b = writer("Beta");
-  ::close(go[0]);
-  ::close(go[1]);
-  EXPECT_EQ(waitExit(a), 0);
-  EXPECT_EQ(waitExit(b), 0);
+  auto a = writer("Alpha");
+  auto b = writer("Beta");
+  ASSERT_EQ(a->receive(), 'l');
+  ASSERT_EQ(b->receive(), 'l');
+  a->send('g');
+  b->send('g');
+  EXPECT_EQ(a->wait(), 0);
+  EXPECT_EQ(b->wait(), 0);
   Registry reg(root.path());
   EXPECT_EQ(reg.valueNames(RootKey::LocalMachine, "Software\\Alpha").size(), 10u);
   EXPECT_EQ(reg.valueNames(RootKey::LocalMachine, "Software\\Beta").size(), 10u);

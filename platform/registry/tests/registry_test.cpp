@@ -6,13 +6,16 @@
 
 #include "platform/clock/clock.h"
 #include "platform/registry/hive.h"
-#include "platform/registry/tests/temp_root.h"
 #include "platform/registry/value_text.h"
+#include "tools/testing/files.h"
+#include "tools/testing/temp_dir.h"
 
 namespace platform {
 namespace {
 
-using testing::TempRoot;
+using kittest::readFile;
+using kittest::TempDir;
+using kittest::writeFile;
 
 std::string utf16z(std::u16string_view s) {
   std::string out;
@@ -89,8 +92,8 @@ TEST(Hive, TypedWineHiveSavesBackByteForByte) {
 }
 
 TEST(Hive, EveryValueOfTheTypedHiveReadsAsWineMeansIt) {
-  TempRoot root;
-  root.write("system.reg", kSystemReg);
+  TempDir root;
+  writeFile(root / "system.reg", kSystemReg);
   Registry reg(root.path());
   const char* demo = "Software\\Vantrel\\Demo";
   struct Case {
@@ -136,8 +139,8 @@ TEST(Hive, EveryValueOfTheTypedHiveReadsAsWineMeansIt) {
 }
 
 TEST(Hive, ChangingOneValueRewritesOnlyItsKeyInWineForm) {
-  TempRoot root;
-  root.write("system.reg", kSystemReg);
+  TempDir root;
+  writeFile(root / "system.reg", kSystemReg);
   VirtualClock clock(0, 946684800);
   {
     Registry reg(root.path(), {&clock, {}});
@@ -158,7 +161,7 @@ TEST(Hive, ChangingOneValueRewritesOnlyItsKeyInWineForm) {
       "\"Added\"=dword:0000001f\n"
       "\"Content Type\"=\"text/x \\\"q\\\" \\\\ \\xe9\"\n";
   expected.replace(expected.find(before), before.size(), after);
-  EXPECT_EQ(root.read("system.reg"), expected);
+  EXPECT_EQ(readFile(root / "system.reg"), expected);
 }
 
 TEST(Hive, NewValuesAreWrittenInWineForm) {
@@ -279,7 +282,7 @@ TEST(RegistryRoots, EveryRootWritesWhereWindowsKeepsIt) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    TempRoot root;
+    TempDir root;
     auto r = rootFromCode(c.code);
     ASSERT_TRUE(r.has_value());
     {
@@ -290,9 +293,9 @@ TEST(RegistryRoots, EveryRootWritesWhereWindowsKeepsIt) {
     }
     for (const char* f : {"system.reg", "user.reg", "userdef.reg"}) {
       bool here = c.file && std::string(f) == c.file;
-      EXPECT_EQ(root.exists(f), here) << f;
+      EXPECT_EQ(std::filesystem::exists(root / f), here) << f;
       if (here) {
-        std::string text = root.read(f);
+        std::string text = readFile(root / f);
         EXPECT_NE(text.find(c.keyLine), std::string::npos) << text;
         EXPECT_NE(text.find("\"Value\"=\"data\"\n"), std::string::npos) << text;
         EXPECT_EQ(text.rfind("WINE REGISTRY Version 2\n", 0), 0u);
@@ -304,7 +307,7 @@ TEST(RegistryRoots, EveryRootWritesWhereWindowsKeepsIt) {
 }
 
 TEST(RegistryRoots, ViewsShareTheirKeysWithMachine) {
-  TempRoot root;
+  TempDir root;
   Registry reg(root.path());
   ASSERT_TRUE(reg.writeString(RootKey::ClassesRoot, ".vtu", "", "vtufile"));
   EXPECT_EQ(reg.readString(RootKey::LocalMachine, "Software\\Classes\\.vtu", ""), "vtufile");
@@ -317,31 +320,32 @@ TEST(RegistryRoots, ViewsShareTheirKeysWithMachine) {
 TEST(RegistryRoots, TheUsersSidComesFromUserRegInEitherWineForm) {
   for (const char* base : {"\\\\User\\\\S-1-5-21-7-8-9-1001", "REGISTRY\\\\User\\\\S-1-5-21-7-8-9-1001"}) {
     SCOPED_TRACE(base);
-    TempRoot root;
-    root.write("user.reg", std::string("WINE REGISTRY Version 2\n;; All keys relative to ") + base + "\n");
+    TempDir root;
+    writeFile(root / "user.reg",
+              std::string("WINE REGISTRY Version 2\n;; All keys relative to ") + base + "\n");
     Registry reg(root.path());
     EXPECT_EQ(reg.subkeyNames(RootKey::Users, ""),
               (std::vector<std::string>{".Default", "S-1-5-21-7-8-9-1001"}));
   }
-  TempRoot none;
+  TempDir none;
   EXPECT_EQ(Registry(none.path()).subkeyNames(RootKey::Users, ""),
             (std::vector<std::string>{".Default", "S-1-5-21-0-0-0-1000"}));
 }
 
 TEST(RegistryRoots, LinksResolveUnderWine8sBaseLine) {
-  TempRoot root;
+  TempDir root;
   std::string text = kSystemReg;
   const std::string oldBase = ";; All keys relative to \\\\Machine\n";
   text.replace(text.find(oldBase), oldBase.size(), ";; All keys relative to REGISTRY\\\\Machine\n");
-  root.write("system.reg", text);
+  writeFile(root / "system.reg", text);
   Registry reg(root.path());
   EXPECT_EQ(reg.readString(RootKey::CurrentConfig, "Software", "Fonts"), "96");
 }
 
 TEST(RegistryRoots, UsersHoldsDefaultAndTheCurrentUserOnly) {
-  TempRoot root;
-  root.write("user.reg",
-             "WINE REGISTRY Version 2\n;; All keys relative to \\\\User\\\\S-1-5-21-7-8-9-1001\n");
+  TempDir root;
+  writeFile(root / "user.reg",
+            "WINE REGISTRY Version 2\n;; All keys relative to \\\\User\\\\S-1-5-21-7-8-9-1001\n");
   Registry reg(root.path());
   EXPECT_TRUE(reg.keyExists(RootKey::Users, ""));
   EXPECT_EQ(reg.subkeyNames(RootKey::Users, "\\"),
@@ -359,7 +363,7 @@ TEST(RegistryRoots, UsersHoldsDefaultAndTheCurrentUserOnly) {
 // --- keys and values ------------------------------------------------------------------------------
 
 TEST(RegistryKeys, NamesIgnoreCaseAndKeepTheirFirstSpelling) {
-  TempRoot root;
+  TempDir root;
   Registry reg(root.path());
   ASSERT_TRUE(reg.writeString(RootKey::LocalMachine, "\\Software\\Vantrel\\Demo\\", "Path", "a"));
   ASSERT_TRUE(reg.writeString(RootKey::LocalMachine, "SOFTWARE\\VANTREL\\DEMO", "PATH", "b"));
@@ -377,7 +381,7 @@ TEST(RegistryKeys, NamesIgnoreCaseAndKeepTheirFirstSpelling) {
 }
 
 TEST(RegistryKeys, OpenCreateDeleteAndEnumerate) {
-  TempRoot root;
+  TempDir root;
   Registry reg(root.path());
   EXPECT_FALSE(reg.keyExists(RootKey::LocalMachine, "Software\\A"));
   EXPECT_EQ(reg.readString(RootKey::LocalMachine, "Software\\A", "x"),
@@ -404,8 +408,8 @@ TEST(RegistryKeys, OpenCreateDeleteAndEnumerate) {
 }
 
 TEST(RegistryKeys, DeletingALinkDeletesTheLinkNotItsTarget) {
-  TempRoot root;
-  root.write("system.reg", kSystemReg);
+  TempDir root;
+  writeFile(root / "system.reg", kSystemReg);
   Registry reg(root.path());
   ASSERT_TRUE(reg.deleteKey(RootKey::LocalMachine, "System\\CurrentControlSet"));
   EXPECT_TRUE(
@@ -414,7 +418,7 @@ TEST(RegistryKeys, DeletingALinkDeletesTheLinkNotItsTarget) {
 }
 
 TEST(RegistryKeys, LinkLoopsEndInsteadOfRecursing) {
-  TempRoot root;
+  TempDir root;
   // \Registry\Machine\Loop -> \Registry\Machine\Loop
   std::string target;
   for (char c : std::string("\\Registry\\Machine\\Loop")) {
@@ -423,17 +427,17 @@ TEST(RegistryKeys, LinkLoopsEndInsteadOfRecursing) {
     target += buf;
   }
   target.pop_back();
-  root.write("system.reg",
-             "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n[Loop] 1\n#link\n"
-             "\"SymbolicLinkValue\"=hex(6):" +
-                 target + "\n");
+  writeFile(root / "system.reg",
+            "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n[Loop] 1\n#link\n"
+            "\"SymbolicLinkValue\"=hex(6):" +
+                target + "\n");
   Registry reg(root.path());
   EXPECT_FALSE(reg.keyExists(RootKey::LocalMachine, "Loop\\X"));
   EXPECT_FALSE(reg.writeString(RootKey::LocalMachine, "Loop\\X", "a", "b"));
 }
 
 TEST(RegistryValues, StringsDwordsAndKeptTypes) {
-  TempRoot root;
+  TempDir root;
   Registry reg(root.path());
   const char* k = "Software\\SharedDLLs";
   ASSERT_TRUE(reg.writeDword(RootKey::LocalMachine, k, "C:\\Windows\\a.dll", 2));
@@ -454,13 +458,13 @@ TEST(RegistryValues, StringsDwordsAndKeptTypes) {
   EXPECT_EQ(again.readValue(RootKey::LocalMachine, k, "exp")->type, regtype::ExpandSz);
   EXPECT_EQ(again.readValue(RootKey::LocalMachine, k, "bin")->data, std::string("\0\1", 2));
   EXPECT_EQ(again.readString(RootKey::LocalMachine, k, "bin"), std::nullopt);
-  std::string text = root.read("system.reg");
+  std::string text = readFile(root / "system.reg");
   EXPECT_NE(text.find("\"C:\\\\Windows\\\\a.dll\"=dword:ffffffff\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\"exp\"=str(2):\"%windir%\"\n"), std::string::npos) << text;
 }
 
 TEST(RegistryValues, AnsiTextSurvivesTheUtf16Hive) {
-  TempRoot root;
+  TempDir root;
   std::string all;
   for (int c = 1; c < 256; ++c) {
     if (c != 0x81 && c != 0x8D && c != 0x8F && c != 0x90 && c != 0x9D) all += static_cast<char>(c);
@@ -472,7 +476,7 @@ TEST(RegistryValues, AnsiTextSurvivesTheUtf16Hive) {
   }
   Registry again(root.path());
   EXPECT_EQ(again.readString(RootKey::CurrentUser, "T", "all"), all);
-  EXPECT_NE(root.read("user.reg").find("\\x20ac"), std::string::npos);  // the euro sign as Unicode
+  EXPECT_NE(readFile(root / "user.reg").find("\\x20ac"), std::string::npos);  // the euro sign as Unicode
 }
 
 // --- tolerance -------------------------------------------------------------------------------------
@@ -492,8 +496,8 @@ TEST(RegistryLoad, GarbageNeverCrashesAndIsKept) {
       "   \t\n"
       "[Good\\\\Sub]\n"
       "\"y\"=\"2\"\n";
-  TempRoot root;
-  root.write("system.reg", garbage);
+  TempDir root;
+  writeFile(root / "system.reg", garbage);
   {
     Registry reg(root.path());
     EXPECT_EQ(reg.readString(RootKey::LocalMachine, "Good", "ok"), "1");
@@ -502,7 +506,7 @@ TEST(RegistryLoad, GarbageNeverCrashesAndIsKept) {
     reg.writeString(RootKey::LocalMachine, "Other", "z", "3");
     reg.save();
   }
-  std::string text = root.read("system.reg");
+  std::string text = readFile(root / "system.reg");
   for (const char* kept :
        {"not a registry at all\n", "[unterminated\n", "\"value before any key\"=\"x\"\n", "\"bad\"=dword:\n",
         "\"cont\"=hex:01,\\\n", "@=hex(zz):00\n", "\"x\"=\"no end\n"}) {
@@ -571,7 +575,7 @@ TEST(RegistryLoad, RandomBytesNeverCrash) {
 }
 
 TEST(RegistryPersistence, ReloadSeesOtherWritersAndKeepsOwnChanges) {
-  TempRoot root;
+  TempDir root;
   Registry a(root.path());
   Registry b(root.path());
   a.writeString(RootKey::LocalMachine, "A", "v", "from a");
@@ -594,7 +598,7 @@ TEST(RegistryPersistence, ReloadSeesOtherWritersAndKeepsOwnChanges) {
 }
 
 TEST(RegistryPersistence, MergeAppliesDeletionsToTheCurrentHive) {
-  TempRoot root;
+  TempDir root;
   {
     Registry setup(root.path());
     setup.writeString(RootKey::LocalMachine, "Gone\\Deep", "x", "1");
@@ -614,7 +618,7 @@ TEST(RegistryPersistence, MergeAppliesDeletionsToTheCurrentHive) {
 }
 
 TEST(RegistryPersistence, VolatileDataNeverReachesAFile) {
-  TempRoot root;
+  TempDir root;
   {
     Registry reg(root.path());
     ASSERT_TRUE(reg.writeString(RootKey::DynData, "Config Manager\\Enum", "a", "b"));
@@ -628,7 +632,7 @@ TEST(RegistryPersistence, VolatileDataNeverReachesAFile) {
 }
 
 TEST(RegistryPersistence, UnreadableHiveThrowsAndUnwritableSaveKeepsChanges) {
-  TempRoot root;
+  TempDir root;
   std::filesystem::create_directory(root / "system.reg");
   EXPECT_THROW(Registry{root.path()}, std::system_error);
   std::filesystem::remove(root / "system.reg");

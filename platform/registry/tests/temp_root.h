@@ -1,44 +1,20 @@
-// A temporary system root for registry tests, removed with everything in it.
+// The temporary root the registry tests used before the shared helpers, for tests still written
+// against it; new tests use kittest::TempDir with kittest::readFile and kittest::writeFile.
 #pragma once
 
-#include <stdlib.h>
-
 #include <filesystem>
-#include <fstream>
-#include <stdexcept>
 #include <string>
+
+#include "tools/testing/files.h"
+#include "tools/testing/temp_dir.h"
 
 namespace platform::testing {
 
-class TempRoot {
+class TempRoot : public kittest::TempDir {
  public:
-  TempRoot() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "regtest.XXXXXX").string();
-    if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp");
-    path_ = tmpl;
-  }
-  ~TempRoot() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempRoot(const TempRoot&) = delete;
-  TempRoot& operator=(const TempRoot&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(const char* name) const { return path_ / name; }
-
-  std::string read(const char* name) const {
-    std::ifstream in(path_ / name, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }
-  void write(const char* name, const std::string& text) const {
-    std::ofstream out(path_ / name, std::ios::binary);
-    out << text;
-  }
-  bool exists(const char* name) const { return std::filesystem::exists(path_ / name); }
-
- private:
-  std::filesystem::path path_;
+  std::string read(const char* name) const { return kittest::readFile(*this / name); }
+  void write(const char* name, const std::string& text) const { kittest::writeFile(*this / name, text); }
+  bool exists(const char* name) const { return std::filesystem::exists(*this / name); }
 };
 
 }  // namespace platform::testing

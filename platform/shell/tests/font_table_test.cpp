@@ -5,14 +5,14 @@
 
 #include <fstream>
 
-#include "platform/fs/tests/temp_dir.h"
 #include "platform/system/system.h"
+#include "tools/testing/temp_dir.h"
 
 namespace platform {
 namespace {
 
 TEST(FontTable, RecordsFilesOfTheRootOnceAndCountsBroadcasts) {
-  testing::TempDir dir;
+  kittest::TempDir dir;
   auto system = System::create(dir.path() / "root");
   const std::string fonts = system->root().fontsDir();
   std::ofstream(*system->fs().toHost(fonts + "\\demo.ttf")) << "font";

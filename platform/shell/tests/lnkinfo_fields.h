@@ -1,25 +1,24 @@
 // Reading a ".lnk" file with lnkinfo (liblnk): the "name : value" lines it prints.
 #pragma once
 
-#include <stdio.h>
-
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
+
+#include "tools/testing/process.h"
 
 namespace platform::testing {
 
 using LnkFields = std::map<std::string, std::string>;
 
-// The "name : value" lines lnkinfo prints, and its exit status in "status".
+// The "name : value" lines lnkinfo prints, and its exit code in "status".
 inline LnkFields lnkinfo(const std::filesystem::path& file) {
   LnkFields fields;
-  std::string command = "lnkinfo '" + file.string() + "' 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return fields;
-  char line[4096];
-  while (std::fgets(line, sizeof line, pipe)) {
-    std::string s(line);
+  const kittest::ProcessResult r = kittest::run({"lnkinfo", file.string()}, {.mergeOutput = true});
+  std::istringstream lines(r.out);
+  std::string s;
+  while (std::getline(lines, s)) {
     while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
     // "\tName\t\t: value"; names hold no colon.
     std::size_t colon = s.find(':');
@@ -29,12 +28,12 @@ inline LnkFields lnkinfo(const std::filesystem::path& file) {
     std::string value = colon + 2 <= s.size() ? s.substr(colon + 2) : std::string();
     fields[name] = value;
   }
-  fields["status"] = std::to_string(::pclose(pipe));
+  fields["status"] = std::to_string(r.exitCode);
   return fields;
 }
 
 inline bool haveLnkinfo() {
-  return std::system("command -v lnkinfo >/dev/null 2>&1") == 0;
+  return kittest::findTool("lnkinfo").has_value();
 }
 
 }  // namespace platform::testing

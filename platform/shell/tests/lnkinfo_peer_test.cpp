@@ -19,7 +19,7 @@ using testing::lnkinfo;
 class LnkinfoPeerTest : public testing::ShellRoot {
  protected:
   void SetUp() override {
-    if (std::system("command -v lnkinfo >/dev/null 2>&1") != 0) GTEST_SKIP() << "lnkinfo is not installed";
+    if (!testing::haveLnkinfo()) GTEST_SKIP() << "lnkinfo is not installed";
   }
 };
 

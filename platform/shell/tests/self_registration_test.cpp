@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/fs/tests/temp_dir.h"
 #include "platform/system/system.h"
+#include "tools/testing/temp_dir.h"
 
 namespace platform {
 namespace {
@@ -22,7 +22,7 @@ std::string ReadAll(const fs::path& p) {
 }
 
 TEST(SelfRegistration, LoadsHostLibrariesAndCallsTheEntryPoint) {
-  testing::TempDir dir;
+  kittest::TempDir dir;
   auto system = System::create(dir.path() / "root");
   const fs::path mark = dir.path() / "mark.txt";
   ::setenv("KIT_REGISTER_MARK", mark.c_str(), 1);

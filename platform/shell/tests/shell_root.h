@@ -10,10 +10,10 @@
 
 #include "platform/clock/clock.h"
 #include "platform/dde/bus.h"
-#include "platform/fs/tests/temp_dir.h"
 #include "platform/shell/progman_service.h"
 #include "platform/shell/shell_services.h"
 #include "platform/system/system.h"
+#include "tools/testing/temp_dir.h"
 
 namespace platform::testing {
 
@@ -51,7 +51,7 @@ class ShellRoot : public ::testing::Test {
 
   std::filesystem::path host(const std::string& winPath) const { return *system->fs().toHost(winPath); }
 
-  TempDir dir;
+  kittest::TempDir dir;
   std::unique_ptr<System> system;
   VirtualClock clock;
   ShellServices shell;

@@ -8,8 +8,9 @@
 #include "platform/net/host_network.h"
 #include "platform/snmp/manager.h"
 #include "platform/snmp/mib.h"
-#include "platform/snmp/tests/peer_process.h"
+#include "platform/snmp/tests/netsnmp_tools.h"
 #include "platform/snmp/tests/test_agent.h"
+#include "tools/testing/temp_dir.h"
 
 namespace {
 
@@ -80,16 +81,15 @@ int main(int argc, char** argv) {
     std::printf("snmpget : not installed, no ratio\n");
     return 0;
   }
-  testing::TempDir dir;
-  auto env = testing::netSnmpEnvironment(dir.path());
+  kittest::TempDir dir;
   const std::vector<std::string> argvTool = {
       testing::toolPath("snmpget"),        "-v1",         "-c", "public", "-r", "0", "-t", "5", "-Oqv",
       "127.0.0.1:" + std::to_string(port), "." + sysDescr};
   int ok = 0;
   start = std::chrono::steady_clock::now();
   for (int i = 0; i < toolCalls; ++i) {
-    auto r = testing::runTool(argvTool, env, 20000, [&] { net.serve(1); });
-    if (r.exitCode == 0 && r.output.find("AP (V 1.0)") != std::string::npos) ++ok;
+    auto r = kittest::run(argvTool, testing::netSnmpOptions(dir.path(), [&] { net.serve(1); }));
+    if (r.exitCode == 0 && r.out.find("AP (V 1.0)") != std::string::npos) ++ok;
   }
   double tool = seconds(std::chrono::steady_clock::now() - start) / toolCalls;
   std::printf("snmpget : %9.1f us per get (%d processes, %d answered)\n", tool * 1e6, toolCalls, ok);

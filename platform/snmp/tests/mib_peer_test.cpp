@@ -11,13 +11,13 @@
 
 #include "platform/snmp/mib.h"
 #include "platform/snmp/tests/at76c510_variables.h"
-#include "platform/snmp/tests/peer_process.h"
+#include "platform/snmp/tests/netsnmp_tools.h"
+#include "tools/testing/temp_dir.h"
 
 namespace platform::snmp {
 namespace {
 
-using testing::runTool;
-using testing::TempDir;
+using kittest::TempDir;
 
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> out;
@@ -44,11 +44,11 @@ TEST(MibPeer, SnmptranslateGivesOurIdentifierForEveryName) {
                                    "AT76C510-MIB",
                                    "-On"};
   for (const auto& n : names) argv.push_back("AT76C510-MIB::" + n);
-  auto result = runTool(argv, testing::netSnmpEnvironment(dir.path()));
-  ASSERT_EQ(result.exitCode, 0) << result.output;
+  auto result = kittest::run(argv, testing::netSnmpOptions(dir.path()));
+  ASSERT_EQ(result.exitCode, 0) << result.out;
   // No warnings: exactly one line per name.
-  auto got = lines(result.output);
-  ASSERT_EQ(got.size(), names.size()) << result.output;
+  auto got = lines(result.out);
+  ASSERT_EQ(got.size(), names.size()) << result.out;
   for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(got[i], "." + mib.translate(names[i])) << names[i];
 }
 
@@ -58,14 +58,15 @@ TEST(MibPeer, SnmptranslateAgreesOnInstancesAndTheReverseDirection) {
   Mib mib;
   mib.load(testing::at76c510MibPath());
   for (const auto& v : testing::at76c510Variables()) {
-    auto forward = runTool({testing::toolPath("snmptranslate"), "-M", std::string(KIT_SOURCE_DIR) + "/snmp",
-                            "-m", "AT76C510-MIB", "-On", std::string("AT76C510-MIB::") + v.name + ".0"},
-                           testing::netSnmpEnvironment(dir.path()));
-    EXPECT_EQ(forward.output, "." + mib.translate(std::string(v.name) + ".0") + "\n") << v.name;
-    auto back = runTool({testing::toolPath("snmptranslate"), "-M", std::string(KIT_SOURCE_DIR) + "/snmp",
-                         "-m", "AT76C510-MIB", "-Os", "." + mib.translate(v.name)},
-                        testing::netSnmpEnvironment(dir.path()));
-    EXPECT_EQ(back.output, std::string(v.name) + "\n");
+    auto forward =
+        kittest::run({testing::toolPath("snmptranslate"), "-M", std::string(KIT_SOURCE_DIR) + "/snmp", "-m",
+                      "AT76C510-MIB", "-On", std::string("AT76C510-MIB::") + v.name + ".0"},
+                     testing::netSnmpOptions(dir.path()));
+    EXPECT_EQ(forward.out, "." + mib.translate(std::string(v.name) + ".0") + "\n") << v.name;
+    auto back = kittest::run({testing::toolPath("snmptranslate"), "-M", std::string(KIT_SOURCE_DIR) + "/snmp",
+                              "-m", "AT76C510-MIB", "-Os", "." + mib.translate(v.name)},
+                             testing::netSnmpOptions(dir.path()));
+    EXPECT_EQ(back.out, std::string(v.name) + "\n");
   }
 }
 
@@ -95,11 +96,11 @@ TEST(MibPeer, NetSnmpsOwnModulesResolveAsSnmptranslateResolvesThem) {
   if (!testing::toolAvailable("snmptranslate") || !std::filesystem::exists(shipped + "/NET-SNMP-MIB.txt"))
     GTEST_SKIP() << "snmptranslate or its MIB modules not installed";
   TempDir dir;
-  { std::ofstream(dir.path() + "/SNMPv2-SMI.txt") << kSmiRoots; }
+  { std::ofstream(dir / "SNMPv2-SMI.txt") << kSmiRoots; }
 
   // Real SMIv2 modules: MODULE-IDENTITY, TEXTUAL-CONVENTION, tables, notifications, groups.
   Mib mib;
-  mib.load(dir.path() + "/SNMPv2-SMI.txt");
+  mib.load(dir / "SNMPv2-SMI.txt");
   std::vector<std::string> files;
   for (const auto& entry : std::filesystem::directory_iterator(shipped))
     if (entry.path().extension() == ".txt") files.push_back(entry.path().string());
@@ -108,12 +109,12 @@ TEST(MibPeer, NetSnmpsOwnModulesResolveAsSnmptranslateResolvesThem) {
 
   // snmptranslate's whole tree as "name(arc)" paths; it warns about the base modules it
   // lacks, which only drops the nodes below them.
-  auto result =
-      runTool({testing::toolPath("snmptranslate"), "-M", dir.path() + ":" + shipped, "-m", "ALL", "-Tl"},
-              testing::netSnmpEnvironment(dir.path()));
-  ASSERT_EQ(result.exitCode, 0) << result.output;
+  auto result = kittest::run(
+      {testing::toolPath("snmptranslate"), "-M", dir.path().string() + ":" + shipped, "-m", "ALL", "-Tl"},
+      testing::netSnmpOptions(dir.path()));
+  ASSERT_EQ(result.exitCode, 0) << result.out;
   std::map<std::string, std::set<std::string>> peer;
-  for (const auto& line : lines(result.output)) {
+  for (const auto& line : lines(result.out)) {
     if (line.rfind(".iso(1)", 0) != 0) continue;
     std::string oid;
     std::string name;
@@ -133,8 +134,7 @@ TEST(MibPeer, NetSnmpsOwnModulesResolveAsSnmptranslateResolvesThem) {
     EXPECT_EQ(mib.translate(name), *oids.begin()) << name;
     ++compared;
   }
-  EXPECT_GT(compared, 300) << "snmptranslate listed too little to compare:\n"
-                           << result.output.substr(0, 2000);
+  EXPECT_GT(compared, 300) << "snmptranslate listed too little to compare:\n" << result.out.substr(0, 2000);
 }
 
 }  // namespace

@@ -11,15 +11,15 @@
 #include "platform/snmp/manager.h"
 #include "platform/snmp/mib.h"
 #include "platform/snmp/tests/at76c510_variables.h"
-#include "platform/snmp/tests/peer_process.h"
+#include "platform/snmp/tests/netsnmp_tools.h"
 #include "platform/snmp/tests/test_agent.h"
+#include "tools/testing/temp_dir.h"
 
 namespace platform::snmp {
 namespace {
 
-using testing::Process;
-using testing::runTool;
-using testing::TempDir;
+using kittest::Process;
+using kittest::TempDir;
 using testing::TestAgent;
 using Bytes = std::vector<std::uint8_t>;
 
@@ -55,17 +55,16 @@ class SnmpdPeer : public ::testing::Test {
   void SetUp() override {
     if (!testing::toolAvailable("snmpd")) GTEST_SKIP() << "snmpd not installed";
     port = freeLoopbackPort(net);
-    std::ofstream conf(dir.path() + "/snmpd.conf");
+    std::ofstream conf(dir / "snmpd.conf");
     conf << "rocommunity public 127.0.0.1\n"
          << "sysDescr 11Mbps Wireless Access Point (Version 1.04e3)\n"
          << "sysLocation loopback\n";
     conf.close();
-    std::vector<std::string> env = testing::netSnmpEnvironment(dir.path());
     snmpd =
         std::make_unique<Process>(std::vector<std::string>{testing::toolPath("snmpd"), "-f", "-Lo", "-C",
-                                                           "-c", dir.path() + "/snmpd.conf", "-I", "-smux",
+                                                           "-c", (dir / "snmpd.conf").string(), "-I", "-smux",
                                                            "udp:127.0.0.1:" + std::to_string(port)},
-                                  env);
+                                  testing::netSnmpOptions(dir.path()));
     ASSERT_TRUE(snmpd->started());
     mib.load(testing::at76c510MibPath());
     managerObject = std::make_unique<Manager>(net, Settings::loopback(port));
@@ -183,9 +182,9 @@ class NetSnmpClients : public ::testing::Test {
   std::string target() const { return "127.0.0.1:" + std::to_string(agent.endpoint().port); }
   std::string id(const char* name) const { return "." + mib.translate(name) + ".0"; }
 
-  testing::ProcessResult run(std::vector<std::string> argv) {
+  kittest::ProcessResult run(std::vector<std::string> argv) {
     // The agent answers from the socket handler while we wait for the tool.
-    return runTool(argv, testing::netSnmpEnvironment(dir.path()), 20000, [this] { net.serve(10); });
+    return kittest::run(argv, testing::netSnmpOptions(dir.path(), [this] { net.serve(10); }));
   }
 
   TempDir dir;
@@ -200,7 +199,7 @@ TEST_F(NetSnmpClients, SnmpgetReadsEveryValueTypeFromOurEncoder) {
                      target(), id("sysDescr"), id("operChannelID"), id("operRTSThreshold"),
                      id("operIPAddress"), id("operEthernetAddress"), id("AssociatedSTAsNum"),
                      ".1.3.6.1.2.1.1.3.0", ".1.3.6.1.2.1.2.2.1.10.1", ".1.3.6.1.2.1.1.2.0"});
-  ASSERT_EQ(result.exitCode, 0) << result.output;
+  ASSERT_EQ(result.exitCode, 0) << result.out;
   std::string expected = id("sysDescr") + " = STRING: \"AP (Version 1.04e3)\"\n" + id("operChannelID") +
                          " = INTEGER: 11\n" + id("operRTSThreshold") + " = INTEGER: -1\n" +
                          id("operIPAddress") + " = IpAddress: 192.168.0.2\n" + id("operEthernetAddress") +
@@ -208,7 +207,7 @@ TEST_F(NetSnmpClients, SnmpgetReadsEveryValueTypeFromOurEncoder) {
                          ".1.3.6.1.2.1.1.3.0 = Timeticks: (123456) 0:20:34.56\n"
                          ".1.3.6.1.2.1.2.2.1.10.1 = Counter32: 4294967295\n"
                          ".1.3.6.1.2.1.1.2.0 = OID: .1.3.6.1.4.1.410\n";
-  EXPECT_EQ(result.output, expected);
+  EXPECT_EQ(result.out, expected);
   ASSERT_EQ(agent.received.size(), 1u);
   EXPECT_EQ(agent.received[0].pdu.type, ber::PduType::GetRequest);
   EXPECT_EQ(agent.received[0].pdu.varbinds.size(), 9u);
@@ -240,7 +239,7 @@ TEST_F(NetSnmpClients, SnmpsetValuesReachOurDecoderIntact) {
                      id("operRTSThreshold"),
                      "i",
                      "-2147483648"});
-  ASSERT_EQ(result.exitCode, 0) << result.output;
+  ASSERT_EQ(result.exitCode, 0) << result.out;
   ASSERT_EQ(agent.received.size(), 1u);
   const auto& m = agent.received[0];
   EXPECT_EQ(m.version, 0);
@@ -252,7 +251,7 @@ TEST_F(NetSnmpClients, SnmpsetValuesReachOurDecoderIntact) {
   EXPECT_EQ(m.pdu.varbinds[2].value, ber::Value::ipAddress(0x0A0000FE));
   EXPECT_EQ(m.pdu.varbinds[3].value, ber::Value::octets({0x01, 0x23, 0x45, 0x67, 0x89}));
   EXPECT_EQ(m.pdu.varbinds[4].value, ber::Value::integer(-2147483647 - 1));
-  EXPECT_NE(result.output.find("STRING: \"wireless net\""), std::string::npos) << result.output;
+  EXPECT_NE(result.out.find("STRING: \"wireless net\""), std::string::npos) << result.out;
 }
 
 TEST_F(NetSnmpClients, SnmpgetSeesOurErrorStatus) {
@@ -260,7 +259,7 @@ TEST_F(NetSnmpClients, SnmpgetSeesOurErrorStatus) {
   auto result = run({testing::toolPath("snmpget"), "-v1", "-c", "wrong", "-r", "0", "-t", "10", "-On",
                      target(), id("sysDescr")});
   EXPECT_NE(result.exitCode, 0);
-  EXPECT_NE(result.output.find("authorizationError"), std::string::npos) << result.output;
+  EXPECT_NE(result.out.find("authorizationError"), std::string::npos) << result.out;
 }
 
 }  // namespace

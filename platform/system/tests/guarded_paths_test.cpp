@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "platform/system/system.h"
+#include "tools/testing/temp_dir.h"
 
 namespace platform {
 namespace {
@@ -15,9 +16,6 @@ namespace fs = std::filesystem;
 class GuardedPathsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "kit-guard-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
     outside_ = dir_ / "outside";
     fs::create_directories(outside_);
     system_ = System::create(dir_ / "root");
@@ -30,8 +28,8 @@ class GuardedPathsTest : public ::testing::Test {
                                     "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
                                     "Common Documents", "C:\\Shared Docs");
   }
-  void TearDown() override { fs::remove_all(dir_); }
-  fs::path dir_, outside_;
+  kittest::TempDir temp_{"kit-guard"};
+  fs::path dir_ = temp_.path(), outside_;
   std::unique_ptr<System> system_;
 };
 

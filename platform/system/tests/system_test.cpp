@@ -6,18 +6,15 @@
 #include <fstream>
 #include <sstream>
 
+#include "tools/testing/temp_dir.h"
+
 namespace platform {
 namespace {
 
 class SystemTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "kit-system-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::filesystem::path dir_;
+  kittest::TempDir temp_{"kit-system"};
+  std::filesystem::path dir_ = temp_.path();
 };
 
 constexpr const char* kShellFolders = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";

@@ -9,6 +9,7 @@
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/headless.h"
 #include "platform/ui/resources.h"
+#include "tools/testing/temp_dir.h"
 
 using namespace platform;
 using namespace platform::ui;
@@ -57,13 +58,9 @@ struct Services : ::testing::Test {
   VirtualClock clock;
   HeadlessBackend ui{clock};
   Application app{ui, clock};
-  std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("ui-services-" + std::to_string(::getpid()));
-  Services() {
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir / "help");
-  }
-  ~Services() override { std::filesystem::remove_all(dir); }
+  kittest::TempDir temp{"ui-services"};
+  std::filesystem::path dir = temp.path();
+  Services() { std::filesystem::create_directories(dir / "help"); }
 };
 
 TEST_F(Services, BitmapsComeFromMemoryOrTheFolder) {

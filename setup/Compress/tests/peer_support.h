@@ -1,4 +1,4 @@
-// Temporary folders, files and outside programs for the peer tests.
+// Files and outside programs (lhasa, jlha) for the peer tests and the lh5 benchmark.
 #pragma once
 
 #include <cstdint>
@@ -8,24 +8,13 @@
 
 namespace setup::test {
 
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
 std::vector<std::uint8_t> ReadHostFile(const std::filesystem::path& p);
 void WriteHostFile(const std::filesystem::path& p, const std::vector<std::uint8_t>& data);
 
-// Runs a shell command in `dir`; returns its exit status and collects its standard output.
-int RunCommand(const std::filesystem::path& dir, const std::string& command,
-               std::vector<std::uint8_t>* out = nullptr);
+// Runs a program in `dir` with no shell; returns its exit code (-1 when it did not start) and
+// collects its standard output, and its standard error too when `withErrors`.
+int RunTool(const std::filesystem::path& dir, const std::vector<std::string>& argv,
+            std::vector<std::uint8_t>* out = nullptr, bool withErrors = false);
 bool HaveProgram(const std::string& name);
 
 }  // namespace setup::test

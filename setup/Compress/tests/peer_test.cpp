@@ -10,6 +10,7 @@
 #include "setup/Compress/tests/lha_file.h"
 #include "setup/Compress/tests/lzhuf_writer.h"
 #include "setup/Compress/tests/peer_support.h"
+#include "tools/testing/temp_dir.h"
 
 namespace setup {
 namespace {
@@ -55,15 +56,16 @@ class JlhaLevels : public ::testing::TestWithParam<int> {};
 TEST_P(JlhaLevels, Lh5StreamsExpandBitExact) {
   if (!HaveProgram("jlha")) GTEST_SKIP() << "jlha is not installed";
   const int level = GetParam();
-  TempDir dir;
+  kittest::TempDir dir;
   const std::vector<CorpusFile> corpus = Lh5Corpus();
-  std::string names;
+  std::vector<std::string> argv = {"jlha", "a" + std::to_string(level), "arc.lzh"};
   for (const CorpusFile& f : corpus) {
     WriteHostFile(dir.path() / f.name, f.data);
-    names += " " + f.name;
+    argv.push_back(f.name);
   }
   WriteHostFile(dir.path() / "empty.bin", {});
-  ASSERT_EQ(RunCommand(dir.path(), "jlha a" + std::to_string(level) + " arc.lzh" + names + " empty.bin"), 0);
+  argv.push_back("empty.bin");
+  ASSERT_EQ(RunTool(dir.path(), argv), 0);
   const std::vector<LhaMember> members = ReadLhaArchive(ReadHostFile(dir.path() / "arc.lzh"));
   ASSERT_EQ(members.size(), corpus.size() + 1);
   for (const LhaMember& m : members) {
@@ -88,11 +90,11 @@ INSTANTIATE_TEST_SUITE_P(HeaderLevels, JlhaLevels, ::testing::Values(0, 1, 2));
 
 // lhasa expands a raw stream wrapped in a level-0 archive; its CRC test must pass too.
 Bytes LhasaExpand(const std::string& method, const Bytes& stream, const Bytes& expected) {
-  TempDir dir;
+  kittest::TempDir dir;
   WriteHostFile(dir.path() / "w.lzh", WrapLevel0(method, "f.bin", stream, expected));
   Bytes out;
-  EXPECT_EQ(RunCommand(dir.path(), "lhasa -pq w.lzh", &out), 0);
-  EXPECT_EQ(RunCommand(dir.path(), "lhasa -tq w.lzh"), 0) << "lhasa CRC check of " << method;
+  EXPECT_EQ(RunTool(dir.path(), {"lhasa", "-pq", "w.lzh"}, &out), 0);
+  EXPECT_EQ(RunTool(dir.path(), {"lhasa", "-tq", "w.lzh"}), 0) << "lhasa CRC check of " << method;
   return out;
 }
 

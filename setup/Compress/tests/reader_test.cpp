@@ -11,6 +11,7 @@
 #include "setup/Compress/tests/lh5_streams.h"
 #include "setup/Compress/tests/lzhuf_writer.h"
 #include "setup/Compress/tests/peer_support.h"
+#include "tools/testing/temp_dir.h"
 
 namespace setup {
 namespace {
@@ -47,7 +48,7 @@ class ReaderTest : public ::testing::Test {
                                       platform::Disposition::OpenExisting));
   }
 
-  TempDir tmp_;
+  kittest::TempDir tmp_;
   platform::SystemRoot root_;
   platform::FileSystem fs_;
   CountingPump pump_;

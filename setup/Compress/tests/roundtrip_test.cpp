@@ -11,6 +11,7 @@
 #include "tools/mkdist/lh5_encoder.h"
 #include "tools/mkdist/lzh_encoder.h"
 #include "tools/mkdist/rle_encoder.h"
+#include "tools/testing/temp_dir.h"
 
 namespace setup {
 namespace {
@@ -58,7 +59,7 @@ TEST(RoundTrip, EncodersAgainstDecoders) {
 }
 
 TEST(RoundTrip, ThroughTheArchiveReader) {
-  TempDir tmp;
+  kittest::TempDir tmp;
   platform::SystemRoot root =
       platform::SystemRoot::create(tmp.path() / "root", platform::RootTemplate::modernNt());
   platform::FileSystem fs(root);

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "setup/Setup/tests/temp_root.h"
+#include "tools/testing/temp_dir.h"
 
 using namespace setup;
 
@@ -97,7 +97,7 @@ TEST(AnswersFile, WrittenAnswersReadBackTheSame) {
 }
 
 TEST(AnswersFile, ReadingAFileStopsAtTheSizeBound) {
-  setup::testing::TempDir temp;
+  kittest::TempDir temp;
   const auto big = temp.path() / "big.txt";
   {
     std::ofstream out(big, std::ios::binary);

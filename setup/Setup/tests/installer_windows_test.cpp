@@ -5,13 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/clock/clock.h"
 #include "platform/dde/bus.h"
 #include "platform/shell/progman_service.h"
 #include "platform/shell/program_starter.h"
 #include "platform/ui/dump.h"
-#include "platform/ui/headless.h"
-#include "setup/Setup/tests/temp_root.h"
+#include "setup/script/tests/fresh_system.h"
+#include "setup/script/tests/script_text.h"
 
 using namespace platform;
 using namespace platform::ui;
@@ -20,15 +19,7 @@ using namespace setup::testing;
 
 namespace {
 
-constexpr const char* kProgram = "C:\\CD\\SETUP.EXE";
-
-struct Start : ::testing::Test {
-  TempDir temp;
-  std::unique_ptr<System> system = System::create(temp.path() / "root");
-  SetupContext context{system->fs(), system->registry()};
-  VirtualClock clock;
-  HeadlessBackend ui{clock};
-  Application app{ui, clock};
+struct Start : ::testing::Test, HeadlessSetup {
   InstallerWindows made;
   InstallerServices services;
   std::vector<std::string> started;
@@ -36,9 +27,6 @@ struct Start : ::testing::Test {
 
   Start() {
     services.startProgram = [this](const std::string& c) { started.push_back(c); };
-  }
-  void write(const std::string& winPath, const std::string& text) {
-    writeFile(*system->fs().toHost(winPath), text);
   }
   int run() {
     return RunProgramStart(app, context, kProgram, "", MakeInstallerWindows(made, services),
@@ -69,8 +57,8 @@ const std::string kScript = crlf({"[software]",
                                   "l35=Ready"});
 
 TEST_F(Start, WindowsComeInOrderAndExitFromTheLoopEndsWithZero) {
-  write("C:\\CD\\setup.inf", kScript);
-  write("C:\\CD\\vtu.wav", "RIFF");
+  writeWin("C:\\CD\\setup.inf", kScript);
+  writeWin("C:\\CD\\vtu.wav", "RIFF");
   std::vector<std::string> captions;
   app.post([&] {
     ASSERT_NE(made.wizard, nullptr);
@@ -102,7 +90,7 @@ TEST_F(Start, WindowsComeInOrderAndExitFromTheLoopEndsWithZero) {
 }
 
 TEST_F(Start, HandOverOnPageNineRunsTheInstallationToItsEnd) {
-  write("C:\\CD\\setup.inf", kScript);
+  writeWin("C:\\CD\\setup.inf", kScript);
   app.post([&] {
     for (int i = 0; i < 10 && context.state.page != 8; ++i) made.wizard->Btn_weiter.click();
     made.wizard->Btn_weiter.click();
@@ -122,11 +110,11 @@ TEST_F(Start, HandOverOnPageNineRunsTheInstallationToItsEnd) {
 }
 
 TEST_F(Start, OldUninstallerAnsweredYesEndsBeforeTheWizard) {
-  write("C:\\CD\\setup.inf", kScript);
+  writeWin("C:\\CD\\setup.inf", kScript);
   ASSERT_TRUE(system->registry().writeString(
       RootKey::LocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\DemoProduct",
       "UninstallString", "C:\\Old\\setup\\uninst.exe"));
-  write("C:\\Old\\setup\\uninst.log", crlf({"[info]", "version=3", "dir=C:\\Old"}));
+  writeWin("C:\\Old\\setup\\uninst.log", crlf({"[info]", "version=3", "dir=C:\\Old"}));
   ui.responder().expectMessage({.text = "Remove the old version first?", .answer = MessageResult::Yes});
   EXPECT_EQ(run(), 0);
   EXPECT_TRUE(ui.responder().unmet().empty());
@@ -157,7 +145,7 @@ TEST_F(Start, GroupListFromTheProgramGroupServiceOrEmptyWithoutOne) {
   const std::string user = *system->registry().readString(RootKey::CurrentUser, shellFolders, "Programs");
   for (const char* group : {"Zeta", "Accessories"})
     std::filesystem::create_directories(*system->fs().toHost(user + "\\" + group));
-  write("C:\\CD\\setup.inf", kScript);
+  writeWin("C:\\CD\\setup.inf", kScript);
   for (const bool service : {true, false}) {
     SCOPED_TRACE(service ? "service" : "no service");
     platform::dde::Bus bus(clock);

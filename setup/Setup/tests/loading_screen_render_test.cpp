@@ -8,11 +8,10 @@
 #include <QMessageBox>
 #include <QTimer>
 
-#include "platform/clock/clock.h"
-#include "platform/ui/qt/qt_backend.h"
 #include "platform/ui/qt/tests/screenshot_support.h"
 #include "setup/Setup/program_start.h"
-#include "setup/Setup/tests/temp_root.h"
+#include "setup/script/tests/qt_setup.h"
+#include "setup/script/tests/script_text.h"
 
 using namespace platform;
 using namespace platform::ui;
@@ -26,26 +25,13 @@ extern "C" const char* __lsan_default_suppressions() {
 
 namespace {
 
-struct QtInit {
-  QtInit() { platform::ui::test::ensureQtApplication("setup_render_tests"); }
-};
-
-struct Render : ::testing::Test, QtInit {
-  TempDir temp;
-  std::unique_ptr<System> system = System::create(temp.path() / "root");
-  SetupContext context{system->fs(), system->registry()};
-  RealClock clock;
-  int argc = 0;
-  QtBackend qt{argc, nullptr};
-  Application app{qt, clock};
-};
+struct Render : ::testing::Test, QtSetup {};
 
 using platform::ui::test::hasInk;
 
 TEST_F(Render, LoadingScreenShowsItsIconLabelAndFullGauge) {
-  writeFile(*system->fs().toHost("C:\\CD\\setup.inf"),
-            crlf({"[software]", "name_display=Demo Product", "[language]",
-                  "l1=Please wait while %software% prepares the installation ..."}));
+  writeWin("C:\\CD\\setup.inf", crlf({"[software]", "name_display=Demo Product", "[language]",
+                                      "l1=Please wait while %software% prepares the installation ..."}));
   QImage img;
   std::vector<Rect> rects;
   RunProgramStart(app, context, "C:\\CD\\SETUP.EXE", "", {}, [&](StartStep step, Ttrailer& t) {

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/clock/clock.h"
 #include "platform/ui/dump.h"
-#include "platform/ui/headless.h"
-#include "setup/Setup/tests/temp_root.h"
 #include "setup/script/loading_work.h"
+#include "setup/script/tests/fresh_system.h"
+#include "setup/script/tests/script_text.h"
+#include "tools/testing/snapshot.h"
 
 using namespace platform;
 using namespace platform::ui;
@@ -17,17 +17,8 @@ using namespace setup::testing;
 
 namespace {
 
-constexpr const char* kProgram = "C:\\CD\\SETUP.EXE";
-
-struct ProgramStart : ::testing::Test {
-  TempDir temp;
-  std::unique_ptr<System> system = System::create(temp.path() / "root");
-  SetupContext context{system->fs(), system->registry()};
-  VirtualClock clock;
-  HeadlessBackend ui{clock};
-  Application app{ui, clock};
-
-  void writeScript(const std::string& text) { writeFile(*system->fs().toHost("C:\\CD\\setup.inf"), text); }
+struct ProgramStart : ::testing::Test, HeadlessSetup {
+  void writeScript(const std::string& text) { writeWin("C:\\CD\\setup.inf", text); }
   void expectNoMessage() {
     for (const auto& m : ui.responder().shown())
       ADD_FAILURE() << describeBox(m.text, m.caption, m.buttons, m.icon);
@@ -38,7 +29,7 @@ const std::string kScript = crlf({"[software]", "name_display=Demo Product", "[S
                                   "[language]", "l1=Loading %software% %setupver%, please wait ..."});
 
 TEST_F(ProgramStart, MissingScriptShowsOnlyItsBoxAndEndsWithZero) {
-  const auto before = snapshot(system->root().hostDir());
+  const auto before = kittest::snapshotTouches(system->root().hostDir());
   ui.responder().expectMessage({.text = "File setup.inf not found.\rAsk your software-distributor for help.",
                                 .caption = "Error",
                                 .icon = MessageIcon::Error,
@@ -59,7 +50,7 @@ TEST_F(ProgramStart, MissingScriptShowsOnlyItsBoxAndEndsWithZero) {
   EXPECT_EQ(observed, 0);
   EXPECT_FALSE(anyWindowMade);
   EXPECT_TRUE(app.forms().empty());
-  EXPECT_EQ(snapshot(system->root().hostDir()), before) << "nothing is written";
+  EXPECT_EQ(kittest::snapshotTouches(system->root().hostDir()), before) << "nothing is written";
 }
 
 TEST_F(ProgramStart, LoadingScreenLayoutLabelAndGaugeSteps) {

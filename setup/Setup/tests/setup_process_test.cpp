@@ -1,34 +1,27 @@
 // The built `setup` program run as a process, headless: the missing-script box on standard
 // output with exit code 0 and the root left as it was; with a script, the loading screen.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 
-#include "setup/Setup/tests/temp_root.h"
+#include "platform/system/system.h"
+#include "setup/script/tests/script_text.h"
+#include "tools/testing/files.h"
+#include "tools/testing/process.h"
+#include "tools/testing/snapshot.h"
+#include "tools/testing/temp_dir.h"
 
 using namespace setup::testing;
+using kittest::ProcessResult;
+using kittest::TempDir;
+using kittest::writeFile;
 
 namespace {
 
-struct ProcessResult {
-  int exitCode = -1;
-  std::string out;
-};
-
-ProcessResult runSetup(const std::string& args) {
-  std::string cmd = std::string(SETUP_EXE) + " " + args + " 2>&1";
-  ProcessResult r;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  std::array<char, 512> buf{};
-  while (std::fgets(buf.data(), buf.size(), p)) r.out += buf.data();
-  int status = pclose(p);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+// Standard output and error together.
+ProcessResult runSetup(const std::vector<std::string>& args) {
+  return kittest::runProcess(SETUP_EXE, args, {.mergeOutput = true});
 }
 
 TEST(SetupProcess, MissingScriptShowsTheBoxEndsWithZeroAndTouchesNothing) {
@@ -47,15 +40,14 @@ TEST(SetupProcess, MissingScriptShowsTheBoxEndsWithZeroAndTouchesNothing) {
       {"root that does not exist yet", (temp.path() / "none").string(), false},
   };
   for (const auto& c : cases) {
-    const auto before = snapshot(temp.path());
-    ProcessResult r =
-        runSetup("--headless --root " + c.root + " --program-dir " + dist.string() + " D:\\disk1");
+    const auto before = kittest::snapshotTouches(temp.path());
+    ProcessResult r = runSetup({"--headless", "--root", c.root, "--program-dir", dist.string(), "D:\\disk1"});
     EXPECT_EQ(r.exitCode, 0) << c.what << '\n' << r.out;
     EXPECT_EQ(r.out,
               "message box caption \"Error\", icon error, buttons ok: \"File setup.inf not found.\\rAsk your "
               "software-distributor for help.\" -> ok\n")
         << c.what;
-    EXPECT_EQ(snapshot(temp.path()), before) << c.what << ": nothing is written";
+    EXPECT_EQ(kittest::snapshotTouches(temp.path()), before) << c.what << ": nothing is written";
     EXPECT_EQ(std::filesystem::exists(c.root), c.rootExists) << c.what;
   }
 }
@@ -67,8 +59,8 @@ TEST(SetupProcess, ScriptPresentShowsTheLoadingScreenWithMessageOneAndAFullGauge
   writeFile(dist / "SETUP.INF",
             crlf({"[software]", "name_display=Demo", "[language]", "l1=Preparing %software% ..."}));
   const auto dump = temp.path() / "trailer.txt";
-  ProcessResult r = runSetup("--headless --root " + (temp.path() / "root").string() + " --program-dir " +
-                             dist.string() + " --dump " + dump.string());
+  ProcessResult r = runSetup({"--headless", "--root", (temp.path() / "root").string(), "--program-dir",
+                              dist.string(), "--dump", dump.string()});
   EXPECT_EQ(r.exitCode, 0) << r.out;
   EXPECT_EQ(r.out, "") << "no message box";
   std::ifstream in(dump);
@@ -88,7 +80,7 @@ TEST(SetupProcess, ScriptPresentShowsTheLoadingScreenWithMessageOneAndAFullGauge
 }
 
 TEST(SetupProcess, UnknownOptionIsRefused) {
-  ProcessResult r = runSetup("--frobnicate");
+  ProcessResult r = runSetup({"--frobnicate"});
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_NE(r.out.find("unknown option --frobnicate"), std::string::npos) << r.out;
 }

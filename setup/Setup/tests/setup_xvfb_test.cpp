@@ -1,29 +1,29 @@
 // The built `setup` program with windows, on a virtual X display (xvfb-run): the loading screen
 // is drawn by the X11 platform plugin and written as a screenshot once its gauge is full.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <QImage>
-#include <cstdlib>
 
-#include "setup/Setup/tests/temp_root.h"
+#include "setup/script/tests/script_text.h"
+#include "tools/testing/files.h"
+#include "tools/testing/process.h"
+#include "tools/testing/temp_dir.h"
 
 using namespace setup::testing;
 
 TEST(SetupOnX, LoadingScreenIsDrawnOnAVirtualDisplay) {
-  if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
-  TempDir temp;
+  if (!kittest::findTool("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+  kittest::TempDir temp;
   const auto dist = temp.path() / "dist";
-  writeFile(dist / "setup.inf",
-            crlf({"[software]", "name_display=Demo", "[language]", "l1=Loading Demo ..."}));
+  kittest::writeFile(dist / "setup.inf",
+                     crlf({"[software]", "name_display=Demo", "[language]", "l1=Loading Demo ..."}));
   const auto png = temp.path() / "loading.png";
-  const std::string cmd = "env -u QT_QPA_PLATFORM xvfb-run -a -s '-screen 0 1024x768x24' " +
-                          std::string(SETUP_EXE) + " --root " + (temp.path() / "root").string() +
-                          " --program-dir " + dist.string() + " --screenshot " + png.string() + " > " +
-                          (temp.path() / "out.txt").string() + " 2>&1";
-  int status = std::system(cmd.c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  ASSERT_EQ(WEXITSTATUS(status), 0);
+  const kittest::ProcessResult r = kittest::run(
+      {"xvfb-run", "-a", "-s", "-screen 0 1024x768x24", SETUP_EXE, "--root", (temp.path() / "root").string(),
+       "--program-dir", dist.string(), "--screenshot", png.string()},
+      {.without = {"QT_QPA_PLATFORM"}, .mergeOutput = true});
+  ASSERT_FALSE(r.timedOut) << r.out;
+  ASSERT_EQ(r.exitCode, 0) << r.out;
   QImage img(QString::fromStdString(png.string()));
   ASSERT_FALSE(img.isNull());
   EXPECT_EQ(img.size(), QSize(283, 77));

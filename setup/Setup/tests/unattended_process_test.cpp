@@ -2,20 +2,20 @@
 // against exit codes, standard error, the step log and the files in a fresh root; hostile answers
 // files and bad options end with 2 before anything is touched; --help documents it all.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
 
 #include "platform/system/system.h"
-#include "setup/Setup/tests/temp_root.h"
-#include "setup/engine/tests/other_process_lock.h"
+#include "tools/testing/files.h"
+#include "tools/testing/lock_holder.h"
+#include "tools/testing/process.h"
+#include "tools/testing/temp_dir.h"
 
-using namespace setup::testing;
+using kittest::ProcessResult;
+using kittest::TempDir;
 namespace fs = std::filesystem;
 
 namespace {
@@ -23,32 +23,14 @@ namespace {
 const fs::path kDist = DEMO_DIST;
 constexpr const char* kInstall = "C:\\Program Files\\Demo AP";
 
-struct ProcessResult {
-  int exitCode = -1;
-  std::string out;  // standard output and standard error
-};
-
-ProcessResult RunSetup(const std::string& args) {
-  // No display: what a silent run on a server meets.
-  const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + std::string(SETUP_EXE) +
-                          " " + args + " 2>&1 </dev/null";
-  ProcessResult r;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  std::array<char, 512> buf{};
-  while (std::fgets(buf.data(), buf.size(), p)) r.out += buf.data();
-  const int status = pclose(p);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+// Standard output and error together. No display: what a silent run on a server meets.
+ProcessResult RunSetup(const std::vector<std::string>& args) {
+  return kittest::runProcess(
+      SETUP_EXE, args, {.without = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}, .mergeOutput = true});
 }
 
 std::string ReadHost(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string Quote(const fs::path& p) {
-  return "'" + p.string() + "'";
+  return kittest::readFile(p);
 }
 
 struct Unattended : ::testing::Test {
@@ -66,11 +48,11 @@ struct Unattended : ::testing::Test {
     fs::copy(kDist, dist, fs::copy_options::recursive);
     fs::remove(dist / "zdata1.dsk");
   }
-  ProcessResult install(const std::string& answers, const std::string& more = "") {
+  ProcessResult install(const std::string& answers) {
     const fs::path file = temp.path() / "answers.txt";
     std::ofstream(file, std::ios::binary) << answers;
-    return RunSetup("--very-silent --root " + Quote(root) + " --program-dir " + Quote(dist) + " --answers " +
-                    Quote(file) + " --log " + Quote(temp.path() / "setup.log") + " " + more);
+    return RunSetup({"--very-silent", "--root", root.string(), "--program-dir", dist.string(), "--answers",
+                     file.string(), "--log", (temp.path() / "setup.log").string()});
   }
   std::string log() { return ReadHost(temp.path() / "setup.log"); }
   std::optional<fs::path> host(const std::string& win) {
@@ -198,7 +180,8 @@ TEST_F(Unattended, AnswersFilesAgainstOutcomes) {
 
 TEST_F(Unattended, VerySilentWithoutAnswersStopsAtTheNameCheck) {
   // The demo asks for a user name, and nothing supplies one: the name check fails twice.
-  const ProcessResult r = RunSetup("--very-silent --root " + Quote(root) + " --program-dir " + Quote(dist));
+  const ProcessResult r =
+      RunSetup({"--very-silent", "--root", root.string(), "--program-dir", dist.string()});
   EXPECT_EQ(r.exitCode, 1) << r.out;
   EXPECT_NE(r.out.find("Please enter your name."), std::string::npos) << r.out;
   EXPECT_FALSE(installed("demoap.exe"));
@@ -207,8 +190,8 @@ TEST_F(Unattended, VerySilentWithoutAnswersStopsAtTheNameCheck) {
 TEST_F(Unattended, SilentWithoutADisplayInstallsWithoutWindows) {
   const fs::path file = temp.path() / "answers.txt";
   std::ofstream(file, std::ios::binary) << "user=Jane Doe\n";
-  const ProcessResult r = RunSetup("--silent --root " + Quote(root) + " --program-dir " + Quote(dist) +
-                                   " --answers " + Quote(file));
+  const ProcessResult r = RunSetup(
+      {"--silent", "--root", root.string(), "--program-dir", dist.string(), "--answers", file.string()});
   EXPECT_EQ(r.exitCode, 0) << r.out;
   EXPECT_TRUE(installed("demoap.exe"));
 }
@@ -248,7 +231,8 @@ TEST_F(Unattended, EachFilesDecisionIsInTheStepLog) {
       table, fs::file_time_type::clock::from_sys(std::chrono::sys_seconds{std::chrono::seconds{946684800}}));
   ProcessResult r;
   {
-    setup::testing::OtherProcessLock lock(table);
+    kittest::LockHolder lock(table);
+    ASSERT_TRUE(lock.locked());
     r = install("user=Jane Doe\n");
   }
   EXPECT_EQ(r.exitCode, 0) << r.out;
@@ -285,17 +269,26 @@ TEST_F(Unattended, HostileAnswersFilesEndWithTwoAndTouchNothing) {
 }
 
 TEST_F(Unattended, BadOptionsEndWithTwo) {
-  for (const std::string args :
-       {"--silent --very-silent", "--answers x.txt", "--restart-exit-code 3 --silent",
-        "--restart-exit-code abc", "--restart-exit-code 256", "--save-answers a.txt --silent", "--log"}) {
-    const ProcessResult r = RunSetup("--root " + Quote(root) + " " + args);
+  const std::vector<std::vector<std::string>> bad = {{"--silent", "--very-silent"},
+                                                     {"--answers", "x.txt"},
+                                                     {"--restart-exit-code", "3", "--silent"},
+                                                     {"--restart-exit-code", "abc"},
+                                                     {"--restart-exit-code", "256"},
+                                                     {"--save-answers", "a.txt", "--silent"},
+                                                     {"--log"}};
+  for (const std::vector<std::string>& options : bad) {
+    std::vector<std::string> argv = {"--root", root.string()};
+    argv.insert(argv.end(), options.begin(), options.end());
+    std::string args;
+    for (const std::string& o : options) args += (args.empty() ? "" : " ") + o;
+    const ProcessResult r = RunSetup(argv);
     EXPECT_EQ(r.exitCode, 2) << args << "\n" << r.out;
     EXPECT_FALSE(fs::exists(root)) << args;
   }
 }
 
 TEST(UnattendedHelp, DocumentsTheOptionsAndExitCodes) {
-  const ProcessResult r = RunSetup("--help");
+  const ProcessResult r = RunSetup({"--help"});
   EXPECT_EQ(r.exitCode, 0);
   for (const char* s :
        {"--silent", "--very-silent", "--answers FILE", "--save-answers FILE", "--log FILE", "--no-restart",

@@ -11,8 +11,9 @@
 #include "platform/shell/session_control.h"
 #include "platform/ui/headless.h"
 #include "setup/Setup/installer_windows.h"
-#include "setup/Setup/tests/temp_root.h"
 #include "setup/engine/deferred_copy.h"
+#include "setup/script/tests/fresh_system.h"
+#include "setup/script/tests/script_text.h"
 
 using namespace platform;
 using namespace platform::ui;
@@ -20,8 +21,6 @@ using namespace setup;
 using namespace setup::testing;
 
 namespace {
-
-constexpr const char* kProgram = "C:\\CD\\SETUP.EXE";
 
 const std::string kScript = crlf({"[software]",
                                   "name_display=Demo",
@@ -97,10 +96,7 @@ struct HandedOver {
 };
 
 // One program start with its own session; `fakeRun` stands for the installation run.
-struct Program {
-  TempDir temp;
-  std::unique_ptr<System> system = System::create(temp.path() / "root");
-  SetupContext context{system->fs(), system->registry()};
+struct Program : FreshSystem {
   SessionControl sessionControl;
   VirtualClock clock;
   HeadlessBackend ui{clock};
@@ -118,7 +114,7 @@ struct Program {
   };
 
   explicit Program(UnattendedOptions options) : session(std::move(options), &errors, &log) {
-    writeFile(*system->fs().toHost("C:\\CD\\setup.inf"), kScript);
+    writeWin("C:\\CD\\setup.inf", kScript);
     session.setContext(context);
     context.setSession(&sessionControl);
     services.runInstallation = [this](Tleader& w, SetupContext&) {
@@ -310,12 +306,11 @@ TEST(UnattendedSession, ThePreviousInstallationQuestionIsAnsweredFromTheFile) {
                                          {"user=x\n", kExitCancelled, true}}) {
     SCOPED_TRACE(c.answers);
     Program p{Silent(c.answers)};
-    writeFile(*p.system->fs().toHost("C:\\CD\\setup.inf"), kScript + crlf({"[vercheck]", "v=5", "m=1"}));
+    p.writeWin("C:\\CD\\setup.inf", kScript + crlf({"[vercheck]", "v=5", "m=1"}));
     ASSERT_TRUE(p.system->registry().writeString(
         RootKey::LocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\DemoProduct",
         "UninstallString", "C:\\Old\\setup\\uninst.exe"));
-    writeFile(*p.system->fs().toHost("C:\\Old\\setup\\uninst.log"),
-              crlf({"[info]", "version=3", "dir=C:\\Old"}));
+    p.writeWin("C:\\Old\\setup\\uninst.log", crlf({"[info]", "version=3", "dir=C:\\Old"}));
     std::vector<std::string> started;
     p.services.startProgram = [&](const std::string& command) { started.push_back(command); };
     EXPECT_EQ(p.run(), c.exitCode) << p.errors.str();

@@ -10,11 +10,9 @@
 #include <QWidget>
 #include <set>
 
-#include "platform/clock/clock.h"
-#include "platform/ui/qt/qt_backend.h"
 #include "platform/ui/qt/tests/screenshot_support.h"
 #include "setup/Setup/installer_windows.h"
-#include "setup/Setup/tests/temp_root.h"
+#include "setup/script/tests/qt_setup.h"
 
 using namespace platform;
 using namespace platform::ui;
@@ -29,18 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct QtInit {
-  QtInit() { platform::ui::test::ensureQtApplication("setup_screenshot_tests"); }
-};
-
-struct Screens : ::testing::Test, QtInit {
-  TempDir temp;
-  std::unique_ptr<System> system = System::create(temp.path() / "root");
-  SetupContext context{system->fs(), system->registry()};
-  RealClock clock;
-  int argc = 0;
-  QtBackend qt{argc, nullptr};
-  Application app{qt, clock};
+struct Screens : ::testing::Test, QtSetup {
   InstallerWindows made;
   InstallerServices services;
 

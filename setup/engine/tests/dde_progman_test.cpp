@@ -2,16 +2,16 @@
 #include <gtest/gtest.h>
 
 #include "platform/dde/client_conversation.h"
-#include "platform/fs/tests/temp_dir.h"
 #include "platform/shell/shell_services.h"
 #include "platform/system/system.h"
 #include "setup/engine/dde_int.h"
+#include "tools/testing/temp_dir.h"
 
 namespace setup {
 namespace {
 
 TEST(DdeProgmanTest, GroupListFollowsTheProgramsFolder) {
-  platform::testing::TempDir dir;
+  kittest::TempDir dir;
   auto system = platform::System::create(dir.path() / "root");
   platform::VirtualClock clock;
   platform::ShellServices shell(system->fs(), system->registry(), clock);

@@ -11,8 +11,8 @@
 #include <optional>
 
 #include "platform/system/system.h"
-#include "setup/engine/tests/other_process_lock.h"
-#include "setup/wizard/tests/wizard_fixture.h"
+#include "setup/script/tests/fresh_system.h"
+#include "tools/testing/lock_holder.h"
 
 using namespace platform;
 using namespace setup;
@@ -24,15 +24,10 @@ const std::filesystem::path kFixtures = std::filesystem::path(KIT_SOURCE_DIR) / 
 constexpr const char* kTarget = "C:\\app\\target.dll";
 const std::uint32_t kTargetDate = *DosDateTime::pack(2010, 6, 15, 12, 0, 0);
 
-struct Checks : ::testing::Test {
-  WizardTempDir temp;
-  std::unique_ptr<System> system = System::create(temp.path() / "root");
-  SetupContext context{system->fs(), system->registry()};
-
+struct Checks : ::testing::Test, FreshSystem {
   void script(const std::string& text) {
     context.state.script = std::make_unique<IniFile>(IniFile::fromText(text));
   }
-  std::filesystem::path host(const std::string& win) { return *system->fs().toHost(win); }
   void placeTarget(const std::string& fixture) {
     std::filesystem::create_directories(host("C:\\app"));
     std::filesystem::copy_file(kFixtures / fixture, host(kTarget));
@@ -127,8 +122,9 @@ TEST_F(Checks, FilesHeldByAnotherProcessAreRecordedForTheNextStart) {
   std::filesystem::copy_file(kFixtures / "nover32.exe", host("C:\\app\\free.exe"));
   DeferredCopies deferred;
   {
-    OtherProcessLock first(host(kTarget));
-    OtherProcessLock second(host("C:\\app\\second.exe"));
+    kittest::LockHolder first(host(kTarget));
+    kittest::LockHolder second(host("C:\\app\\second.exe"));
+    ASSERT_TRUE(first.locked() && second.locked());
     EXPECT_FALSE(TargetInUse(context, "C:\\app\\free.exe", "C:\\temp\\~free.exe", deferred));
     EXPECT_FALSE(TargetInUse(context, "C:\\app\\missing.exe", "C:\\temp\\~missing.exe", deferred));
     EXPECT_EQ(context.state.restartNeeded, 0);

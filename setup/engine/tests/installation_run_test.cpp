@@ -8,9 +8,9 @@
 
 #include "platform/shell/session_control.h"
 #include "setup/engine/deferred_copy.h"
-#include "setup/engine/tests/other_process_lock.h"
 #include "setup/engine/tests/run_fixture.h"
 #include "tools/mkdist/archive_writer.h"
+#include "tools/testing/lock_holder.h"
 
 using namespace platform;
 using namespace setup;
@@ -338,8 +338,11 @@ TEST_P(Decisions, ExistingTargetAgainstTheNewFile) {
     }
   }
   std::filesystem::create_directories(host("C:\\temp"));
-  std::optional<OtherProcessLock> lock;
-  if (c.locked) lock.emplace(host(target));
+  std::optional<kittest::LockHolder> lock;
+  if (c.locked) {
+    lock.emplace(host(target));
+    ASSERT_TRUE(lock->locked()) << c.name;
+  }
   ui.responder().expectMessage("m21");
   install(ScriptText(lines));
   lock.reset();

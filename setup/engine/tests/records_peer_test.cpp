@@ -1,11 +1,10 @@
 // What the recording steps leave, read by outside tools: the shell links and group items by
 // lnkinfo, the registry values by Wine's reg.exe on the root itself.
 #include <gtest/gtest.h>
-#include <stdio.h>
-#include <stdlib.h>
 
-#include <array>
 #include <fstream>
+#include <sstream>
+#include <vector>
 
 #include "platform/dde/bus.h"
 #include "platform/shell/progman_service.h"
@@ -14,6 +13,7 @@
 #include "setup/engine/system_records.h"
 #include "setup/engine/tests/records_fixture.h"
 #include "setup/script/loading_work.h"
+#include "tools/testing/wine_prefix.h"
 
 namespace setup {
 namespace {
@@ -92,34 +92,14 @@ TEST_F(LnkinfoPeer, GroupItemsCarryTheirShortFoldersAndIcons) {
 class WineRegPeer : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (std::system("command -v wine >/dev/null 2>&1 && command -v wineserver >/dev/null 2>&1") != 0)
-      GTEST_SKIP() << "wine is not installed";
-    // Wine keeps its server socket folder under TMPDIR: inside the prefix, it goes with it.
-    std::filesystem::create_directories(prefix.path() / "tmp");
-    ASSERT_TRUE(wine("wineboot -i") && server("-w")) << "wineboot failed";
+    if (!kittest::WinePrefix::available()) GTEST_SKIP() << "wine is not installed";
+    ASSERT_TRUE(prefix.boot()) << "wineboot failed";
   }
   void TearDown() override {
-    if (!IsSkipped()) server("-k");
-  }
-  std::string env() const {
-    return "WINEPREFIX='" + prefix.path().string() + "' TMPDIR='" + (prefix.path() / "tmp").string() +
-           "' WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' ";
-  }
-  // Runs a Wine program, bounded in time; its output goes to `out` when given.
-  bool wine(const std::string& args, std::string* out = nullptr) const {
-    FILE* p = ::popen((env() + "timeout 300 wine " + args + " 2>/dev/null").c_str(), "r");
-    if (!p) return false;
-    std::array<char, 4096> buf{};
-    std::string text;
-    while (std::size_t n = std::fread(buf.data(), 1, buf.size(), p)) text.append(buf.data(), n);
-    if (out) *out = text;
-    return ::pclose(p) == 0;
-  }
-  bool server(const char* arg) const {
-    return std::system((env() + "timeout 120 wineserver " + arg + " 2>/dev/null").c_str()) == 0;
+    if (!IsSkipped()) prefix.server("-k");
   }
 
-  testing::WizardTempDir prefix;
+  kittest::WinePrefix prefix;
 };
 
 TEST_F(WineRegPeer, RegReadsTheValuesTheStageWrote) {
@@ -147,13 +127,17 @@ TEST_F(WineRegPeer, RegReadsTheValuesTheStageWrote) {
     std::string line;  // what reg query prints for the value
   };
   const Case cases[] = {
-      {"'HKCU\\Software\\Demo' /v Count", "REG_DWORD    0x1f"},
-      {"'HKCU\\Software\\Demo' /v Text", "REG_SZ    10"},
-      {"'HKCR\\.dmo' /ve", "REG_SZ    dmoautofile"},
+      {"HKCU\\Software\\Demo /v Count", "REG_DWORD    0x1f"},
+      {"HKCU\\Software\\Demo /v Text", "REG_SZ    10"},
+      {"HKCR\\.dmo /ve", "REG_SZ    dmoautofile"},
   };
   for (const Case& c : cases) {
+    // The key and the options; no key here holds a space.
+    std::vector<std::string> args = {"reg", "query"};
+    std::istringstream words(c.query);
+    for (std::string w; words >> w;) args.push_back(w);
     std::string out;
-    ASSERT_TRUE(wine(std::string("reg query ") + c.query, &out)) << c.query;
+    ASSERT_TRUE(prefix.wine(args, &out)) << c.query;
     EXPECT_NE(out.find(c.line), std::string::npos) << c.query << "\n" << out;
   }
 }

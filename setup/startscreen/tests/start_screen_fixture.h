@@ -8,38 +8,24 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock/clock.h"
-#include "platform/system/system.h"
-#include "platform/ui/application.h"
-#include "platform/ui/headless.h"
-#include "setup/Setup/tests/temp_root.h"
 #include "setup/script/loading_work.h"
+#include "setup/script/tests/fresh_system.h"
+#include "setup/script/tests/script_text.h"
 #include "setup/startscreen/tmain.h"
 
 namespace setup::testing {
 
-inline std::string crlfLines(std::initializer_list<std::string> lines) {
-  std::string out;
-  for (const auto& l : lines) out += l + "\r\n";
-  return out;
-}
-
-struct StartScreenTest : ::testing::Test {
-  TempDir temp;
-  std::unique_ptr<platform::System> system = platform::System::create(temp.path() / "root");
-  SetupContext context{system->fs(), system->registry()};
-  platform::VirtualClock clock;
-  platform::ui::HeadlessBackend ui{clock};
-  platform::ui::Application app{ui, clock};
+struct StartScreenTest : ::testing::Test, HeadlessSetup {
   std::vector<std::string> events;
 
-  std::filesystem::path host(const std::string& name) { return *system->fs().toHost("C:\\CD\\" + name); }
-  void put(const std::string& name, const std::string& bytes) { writeFile(host(name), bytes); }
+  // The program folder C:\CD\ and what the tests put into it.
+  std::filesystem::path onCd(const std::string& name) const { return host("C:\\CD\\" + name); }
+  void put(const std::string& name, const std::string& bytes) { writeWin("C:\\CD\\" + name, bytes); }
   void putBitmap(const std::string& name, const platform::ui::Bitmap& b) { put(name, b.toBmp()); }
 
   // Writes the script (the lines of [main] and [media] and any other sections) and loads it.
-  void loadScript(std::initializer_list<std::string> lines) {
-    put("setup.inf", crlfLines(lines));
+  void loadScript(std::initializer_list<std::string_view> lines) {
+    put("setup.inf", crlf(lines));
     ASSERT_TRUE(RunLoadingWork(context, "C:\\CD\\SETUP.EXE", ""));
   }
 

@@ -13,12 +13,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/clock/clock.h"
-#include "platform/system/system.h"
-#include "platform/ui/qt/qt_backend.h"
 #include "platform/ui/qt/tests/screenshot_support.h"
-#include "setup/Setup/tests/temp_root.h"
 #include "setup/script/loading_work.h"
+#include "setup/script/tests/qt_setup.h"
+#include "setup/script/tests/script_text.h"
 #include "setup/startscreen/start_screen_colors.h"
 #include "setup/startscreen/tests/avi_writer.h"
 #include "setup/startscreen/tmain.h"
@@ -47,18 +45,8 @@ Bitmap Pattern(int w, int h, Color a, Color b) {
   return bmp;
 }
 
-struct StartScreenRender : ::testing::Test {
-  TempDir temp;
-  std::unique_ptr<System> system = System::create(temp.path() / "root");
-  SetupContext context{system->fs(), system->registry()};
-  RealClock clock;
-  int argc = 0;
-  QtBackend qt{argc, nullptr};
-  Application app{qt, clock};
-
-  void put(const std::string& name, const std::string& bytes) {
-    writeFile(*system->fs().toHost("C:\\CD\\" + name), bytes);
-  }
+struct StartScreenRender : ::testing::Test, QtSetup {
+  void put(const std::string& name, const std::string& bytes) { writeWin("C:\\CD\\" + name, bytes); }
 
   // Shows a start screen for the script, grabs it and saves it as `name`.png.
   QImage render(const std::string& media, const std::string& name) {

@@ -138,10 +138,10 @@ TEST_F(StartScreenTest, UnreadableOrMissingBackgroundLeavesTheGradient) {
   std::string huge = Bitmap(4000, 4000).toBmp().substr(0, 54);
   for (const std::string& bytes : {std::string("BM not a picture"), huge, std::string()}) {
     if (bytes.empty())
-      std::filesystem::remove(host("vtu10.bmp"));
+      std::filesystem::remove(onCd("vtu10.bmp"));
     else
       put("vtu10.bmp", bytes);
-    if (bytes == huge) std::filesystem::resize_file(host("vtu10.bmp"), 100 * 1024 * 1024);
+    if (bytes == huge) std::filesystem::resize_file(onCd("vtu10.bmp"), 100 * 1024 * 1024);
     loadScript({"[media]", "txtr=1"});
     auto main = makeMain();
     const Bitmap& px = painted(*main);
@@ -183,9 +183,8 @@ TEST_F(StartScreenTest, TitleLinesShadowsAndColours) {
     std::string extra;
     for (const auto& k : c.keys) extra += k + " ";
     SCOPED_TRACE(extra);
-    std::string script =
-        crlfLines({"[language]", "l29=Setup of Demo", "[main]", "l1=Demo Product", "l2=Version 2",
-                   "l3=Vendor", "font=DejaVu Sans", "1r=10", "1g=20", "1b=30", "3g=0"});
+    std::string script = crlf({"[language]", "l29=Setup of Demo", "[main]", "l1=Demo Product", "l2=Version 2",
+                               "l3=Vendor", "font=DejaVu Sans", "1r=10", "1g=20", "1b=30", "3g=0"});
     for (const auto& k : c.keys) script += k + "\r\n";
     put("setup.inf", script);
     ASSERT_TRUE(RunLoadingWork(context, "C:\\CD\\SETUP.EXE", ""));
@@ -366,7 +365,7 @@ TEST_F(StartScreenTest, MediaChoiceAndStart) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.chosen);
-    for (const char* f : {"vtu.mid", "vtu.wav", "vtu.avi"}) std::filesystem::remove(host(f));
+    for (const char* f : {"vtu.mid", "vtu.wav", "vtu.avi"}) std::filesystem::remove(onCd(f));
     for (const auto& f : c.files) put(f, "media bytes");
     std::string script = "[media]\r\n";
     for (const auto& k : c.keys) script += k + "\r\n";
@@ -379,7 +378,7 @@ TEST_F(StartScreenTest, MediaChoiceAndStart) {
     EXPECT_EQ(main->Panel1.visible(), c.video);
     std::vector<MediaCall> want;
     if (c.playsNow)
-      want = {{"open", host(c.chosen).string(), "Panel1"}, {"play", host(c.chosen).string(), "Panel1"}};
+      want = {{"open", onCd(c.chosen).string(), "Panel1"}, {"play", onCd(c.chosen).string(), "Panel1"}};
     EXPECT_EQ(ui.media().calls(), want);
     if (!c.playsNow && !c.chosen.empty()) {
       main->PlayMedia();  // the installation run starts it later

@@ -11,35 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock/clock.h"
-#include "platform/system/system.h"
-#include "platform/ui/application.h"
 #include "platform/ui/dump.h"
-#include "platform/ui/headless.h"
 #include "setup/script/loading_work.h"
+#include "setup/script/tests/fresh_system.h"
 #include "setup/wizard/default_folder.h"
 #include "setup/wizard/setup_types.h"
 #include "setup/wizard/tdlg_folder.h"
 #include "setup/wizard/tleader.h"
 
 namespace setup::testing {
-
-class WizardTempDir {
- public:
-  WizardTempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "setup-wizard-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~WizardTempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // The lines of a script joined with CR LF, after the message table "l<n>=m<n>" for n = 1 ... 70
 // (a case's own [language] lines come first in that section and so win).
@@ -53,15 +33,7 @@ inline std::string ScriptText(const std::vector<std::string>& lines,
   return text;
 }
 
-struct WizardFixture : ::testing::Test {
-  static constexpr const char* kProgram = "C:\\CD\\SETUP.EXE";
-
-  WizardTempDir temp;
-  std::unique_ptr<platform::System> system = platform::System::create(temp.path() / "root");
-  SetupContext context{system->fs(), system->registry()};
-  platform::VirtualClock clock;
-  platform::ui::HeadlessBackend ui{clock};
-  platform::ui::Application app{ui, clock};
+struct WizardFixture : ::testing::Test, HeadlessSetup {
   platform::ui::FormPtr<Tdlg_folder> dialog;
   platform::ui::FormPtr<Tleader> wizard;
 
@@ -72,13 +44,6 @@ struct WizardFixture : ::testing::Test {
   int startScreenDestroyed = 0;
   GroupListRequest groupService;          // none: no program-group service
   std::function<void()> selectMediaNote;  // replaces the plain record of the media choice
-
-  void writeWin(const std::string& winPath, const std::string& bytes) {
-    auto host = system->fs().toHost(winPath);
-    ASSERT_TRUE(host) << winPath;
-    std::filesystem::create_directories(host->parent_path());
-    std::ofstream(*host, std::ios::binary) << bytes;
-  }
 
   WizardLinks links() {
     WizardLinks l;

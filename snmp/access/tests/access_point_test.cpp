@@ -14,6 +14,7 @@
 
 #include "snmp/access/access_point_parts.h"
 #include "snmp/access/tests/harness.h"
+#include "tools/testing/temp_dir.h"
 
 namespace manager::test {
 namespace {
@@ -332,8 +333,8 @@ TEST(Discovery, DefaultsAreTheLimitedBroadcastAndPort161) {
 
 TEST(Discovery, ControlErrorIsReportedAndEndsTheDiscovery) {
   // A MIB in which one of the discovery variables is missing.
-  const auto dir = std::filesystem::temp_directory_path() / ("kit-access-mib-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const kittest::TempDir temp("kit-access-mib");
+  const std::filesystem::path dir = temp.path();
   std::string text;
   {
     std::ifstream in(mibPath());
@@ -355,7 +356,6 @@ TEST(Discovery, ControlErrorIsReportedAndEndsTheDiscovery) {
     EXPECT_EQ(h.cursor.depth, 0);
     EXPECT_TRUE(managerRequests(h.network).empty());
   }
-  std::filesystem::remove_all(dir);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -2,35 +2,26 @@
 // access point's variables through "override" lines, checked afterwards with snmpget.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/clock/clock.h"
 #include "platform/net/host_network.h"
 #include "platform/snmp/mib.h"
 #include "snmp/access/access_point.h"
 #include "snmp/access/tests/harness.h"
+#include "tools/testing/files.h"
+#include "tools/testing/process.h"
+#include "tools/testing/temp_dir.h"
 
 namespace manager::test {
 namespace {
-
-std::string capture(const std::string& command) {
-  std::string out;
-  if (std::FILE* p = ::popen((command + " 2>&1").c_str(), "r")) {
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    ::pclose(p);
-  }
-  return out;
-}
 
 class NetSnmpAgent : public ::testing::Test {
  protected:
@@ -38,9 +29,6 @@ class NetSnmpAgent : public ::testing::Test {
     if (!std::filesystem::exists("/usr/sbin/snmpd")) GTEST_SKIP() << "snmpd is not installed";
     mib.load(mibPath());
     port = static_cast<std::uint16_t>(21000 + (::getpid() * 13) % 20000);
-    char templ[] = "/tmp/kit-snmpd-XXXXXX";
-    ASSERT_TRUE(::mkdtemp(templ));
-    dir = templ;
     {
       std::ofstream conf(dir + "/snmpd.conf");
       conf << "rwcommunity secret 127.0.0.1\n";
@@ -63,18 +51,13 @@ class NetSnmpAgent : public ::testing::Test {
       line("AuthorizedAdminPass", "octet_str", "\"secret\"");
       line("AuthorizedManufactPass", "octet_str", "\"secret\"");
     }
-    pid = ::fork();
-    if (pid == 0) {
-      ::setenv("SNMP_PERSISTENT_DIR", dir.c_str(), 1);
-      const std::string conf = dir + "/snmpd.conf", log = dir + "/log",
-                        listen = "udp:127.0.0.1:" + std::to_string(port);
-      ::execl("/usr/sbin/snmpd", "snmpd", "-f", "-Lf", log.c_str(), "-C", "-c", conf.c_str(), listen.c_str(),
-              static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
+    snmpd = std::make_unique<kittest::Process>(
+        std::vector<std::string>{"/usr/sbin/snmpd", "-f", "-Lf", dir + "/log", "-C", "-c",
+                                 dir + "/snmpd.conf", "udp:127.0.0.1:" + std::to_string(port)},
+        kittest::RunOptions{.environment = {"SNMP_PERSISTENT_DIR=" + dir}, .outputFile = dir + "/output"});
     // Wait, at most five seconds, until the agent answers.
     for (int i = 0; i < 25 && !ready(); ++i) ::usleep(200000);
-    ASSERT_TRUE(ready()) << capture("cat " + dir + "/log");
+    ASSERT_TRUE(ready()) << kittest::readFile(dir + "/log");
 
     AccessPointOptions options;
     options.settings.agentPort = port;
@@ -84,27 +67,26 @@ class NetSnmpAgent : public ::testing::Test {
   }
   void TearDown() override {
     ap.reset();
-    if (pid > 0) {
-      ::kill(pid, SIGTERM);
-      int status = 0;
-      ::waitpid(pid, &status, 0);
-    }
-    if (!dir.empty()) std::filesystem::remove_all(dir);
+    snmpd.reset();
   }
 
   std::string oid(const std::string& name) const { return "." + mib.translate(name) + ".0"; }
   std::string get(const std::string& name) {
-    return capture("snmpget -v1 -c secret -t 1 -r 1 -On 127.0.0.1:" + std::to_string(port) + " " + oid(name));
+    return kittest::run(kittest::words("snmpget -v1 -c secret -t 1 -r 1 -On 127.0.0.1:" +
+                                       std::to_string(port) + " " + oid(name)),
+                        {.mergeOutput = true, .timeout = std::chrono::seconds(30)})
+        .out;
   }
   bool ready() {
-    if (pid <= 0) return false;
+    if (!snmpd || !snmpd->started()) return false;
     return get("operChannelID").find("INTEGER: 6") != std::string::npos;
   }
 
   platform::snmp::Mib mib;
   std::uint16_t port = 0;
-  std::string dir;
-  pid_t pid = -1;
+  kittest::TempDir temp{"kit-snmpd"};
+  std::string dir = temp.path().string();
+  std::unique_ptr<kittest::Process> snmpd;
   platform::RealClock clock;
   platform::HostNetwork network{clock, platform::HostNetwork::Policy::LoopbackOnly};
   RecordingBoxes boxes;

@@ -19,80 +19,30 @@
 
 #include "platform/snmp/mib.h"
 #include "tools/apsim/tests/apsim_process.h"
+#include "tools/testing/files.h"
+#include "tools/testing/process.h"
+#include "tools/testing/temp_dir.h"
 
 namespace {
-
-using apsim::testing::runCapture;
-
-bool haveTool(const std::string& name) {
-  return std::system(("command -v " + name + " > /dev/null 2>&1").c_str()) == 0;
-}
 
 void pause(int ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-// A child process started with an environment addition, ended by its id.
-class Child {
- public:
-  Child(std::vector<std::string> args, const std::string& env = {}, const std::string& dir = {},
-        const std::string& log = "/dev/null") {
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      if (!env.empty()) ::putenv(const_cast<char*>(env.c_str()));
-      if (!dir.empty() && ::chdir(dir.c_str()) != 0) ::_exit(126);
-      if (std::FILE* f = std::freopen(log.c_str(), "w", stdout)) ::dup2(::fileno(f), 2);
-      std::vector<char*> argv;
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      ::execvp(argv[0], argv.data());
-      ::_exit(127);
-    }
+// Waits up to `ms` for the program to end by itself.
+bool endsWithin(kittest::Process& program, int ms) {
+  for (int waited = 0; waited < ms && program.poll(50); waited += 50) {
   }
-  ~Child() { stop(); }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-  bool running() {
-    if (pid_ <= 0) return false;
-    int status = 0;
-    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-      pid_ = -1;
-      exitStatus_ = status;
-      return false;
-    }
-    return true;
-  }
-  // Waits up to `ms` for the process to end by itself.
-  bool waitExit(int ms) {
-    for (int waited = 0; waited < ms; waited += 50) {
-      if (!running()) return true;
-      pause(50);
-    }
-    return !running();
-  }
-  void stop() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = -1;
-  }
-  int exitStatus() const { return exitStatus_; }
-
- private:
-  pid_t pid_ = -1;
-  int exitStatus_ = -1;
-};
+  return !program.poll(0);
+}
 
 class SnmpOnX : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const char* tool : {"Xvfb", "xdotool", "import", "snmpget"})
-      if (!haveTool(tool)) GTEST_SKIP() << tool << " is not installed";
+      if (!kittest::findTool(tool)) GTEST_SKIP() << tool << " is not installed";
     shots_ = std::string(KIT_BINARY_DIR) + "/screenshots/snmp";
     std::filesystem::create_directories(shots_);
-    work_ = std::filesystem::temp_directory_path() / ("snmp_xvfb_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(work_);
     // A display number of our own: from the process id, the first one without a server.
     for (int i = 0; i < 200; ++i) {
       const int n = 300 + (::getpid() + i * 7) % 600;
@@ -103,22 +53,28 @@ class SnmpOnX : public ::testing::Test {
       }
     }
     ASSERT_FALSE(display_.empty());
-    xvfb_ = std::make_unique<Child>(
-        std::vector<std::string>{"Xvfb", display_, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+    xvfb_ = std::make_unique<kittest::Process>(
+        std::vector<std::string>{"Xvfb", display_, "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+        kittest::RunOptions{.outputFile = "/dev/null"});
     const std::string socket = "/tmp/.X11-unix/X" + display_.substr(1);
     for (int waited = 0; waited < 10000 && !std::filesystem::exists(socket); waited += 100) pause(100);
     ASSERT_TRUE(std::filesystem::exists(socket)) << "Xvfb did not start";
   }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(work_, ec);
+  // A program on our display: its standard output and error.
+  std::string onDisplay(std::vector<std::string> argv) {
+    return kittest::run(argv, {.environment = {"DISPLAY=" + display_},
+                               .mergeOutput = true,
+                               .timeout = std::chrono::seconds(60)})
+        .out;
   }
-
-  std::string x(const std::string& args) { return runCapture("DISPLAY=" + display_ + " xdotool " + args); }
+  std::string x(std::vector<std::string> args) {
+    args.insert(args.begin(), "xdotool");
+    return onDisplay(args);
+  }
   // The id of the visible window with that title, waiting up to `ms`.
   std::string window(const std::string& title, int ms = 15000) {
     for (int waited = 0; waited < ms; waited += 200) {
-      std::string out = x("search --onlyvisible --name '" + title + "'");
+      std::string out = x({"search", "--onlyvisible", "--name", title});
       auto nl = out.find('\n');
       if (!out.empty() && std::isdigit(static_cast<unsigned char>(out[0]))) return out.substr(0, nl);
       pause(200);
@@ -127,19 +83,19 @@ class SnmpOnX : public ::testing::Test {
   }
   // Clicks at a point of the window's client area (no window manager: no frame).
   void clickAt(const std::string& win, int cx, int cy) {
-    x("mousemove --window " + win + " " + std::to_string(cx) + " " + std::to_string(cy));
+    x({"mousemove", "--window", win, std::to_string(cx), std::to_string(cy)});
     pause(100);
-    x("click 1");
+    x({"click", "1"});
     pause(300);
   }
   QImage screenshot(const std::string& name) {
     const std::string path = shots_ + "/xvfb_" + name + ".png";
-    runCapture("DISPLAY=" + display_ + " import -window root " + path);
+    onDisplay({"import", "-window", "root", path});
     return QImage(QString::fromStdString(path));
   }
   // Where the window's client area lies on the screen.
   std::pair<int, int> origin(const std::string& win) {
-    const std::string out = x("getwindowgeometry --shell " + win);
+    const std::string out = x({"getwindowgeometry", "--shell", win});
     int px = 0, py = 0;
     if (auto p = out.find("X="); p != std::string::npos) px = std::atoi(out.c_str() + p + 2);
     if (auto p = out.find("Y="); p != std::string::npos) py = std::atoi(out.c_str() + p + 2);
@@ -148,8 +104,8 @@ class SnmpOnX : public ::testing::Test {
 
   std::string display_;
   std::string shots_;
-  std::filesystem::path work_;
-  std::unique_ptr<Child> xvfb_;
+  kittest::TempDir work_{"snmp-xvfb"};
+  std::unique_ptr<kittest::Process> xvfb_;
 };
 
 bool darkInk(const QImage& img, int x0, int y0, int x1, int y1) {
@@ -174,10 +130,11 @@ TEST_F(SnmpOnX, FindConnectConfigureAndSaveANewSsid) {
   ASSERT_TRUE(apsim.ready()) << apsim.output();
 
   // The program from its build folder, its MIB found beside it, in a working folder without one.
-  Child snmp({SNMP_EXE, "--port", std::to_string(port), "--broadcast", "127.255.255.255", "--loopback-only"},
-             "DISPLAY=" + display_, work_.string(), (work_ / "snmp.log").string());
+  kittest::Process snmp(
+      {SNMP_EXE, "--port", std::to_string(port), "--broadcast", "127.255.255.255", "--loopback-only"},
+      {.environment = {"DISPLAY=" + display_}, .outputFile = work_ / "snmp.log", .workDir = work_.path()});
   const std::string main = window("Access Point SNMP Manager");
-  ASSERT_FALSE(main.empty()) << "the main dialog did not appear";
+  ASSERT_FALSE(main.empty()) << "the main dialog did not appear:\n" << kittest::readFile(work_ / "snmp.log");
   const auto [ox, oy] = origin(main);
   // The list's rows (client 11,11; header about 17 pixels; rows 13 pixels).
   constexpr int kFirstRowTop = 11 + 19, kRowHeight = 13;
@@ -208,10 +165,10 @@ TEST_F(SnmpOnX, FindConnectConfigureAndSaveANewSsid) {
   clickAt(main, 65, 353);  // Connect AP
   const std::string password = window("Input PassWord");
   ASSERT_FALSE(password.empty()) << "Connect AP did not ask for the password (no fifth row?)";
-  x("windowfocus --sync " + password);
+  x(kittest::words("windowfocus --sync " + password));
   clickAt(password, 140, 27);
-  x("type --delay 30 public");
-  x("key Return");
+  x(kittest::words("type --delay 30 public"));
+  x(kittest::words("key Return"));
   pause(1500);
   screenshot("2_connected");
 
@@ -219,10 +176,10 @@ TEST_F(SnmpOnX, FindConnectConfigureAndSaveANewSsid) {
   clickAt(main, 432, 268);
   const std::string config = window("Access Point Configuration Setting");
   ASSERT_FALSE(config.empty()) << "Configration did not open the configuration dialog";
-  x("windowfocus --sync " + config);
+  x(kittest::words("windowfocus --sync " + config));
   clickAt(config, 196, 56);
-  x("key ctrl+a BackSpace");
-  x("type --delay 30 Lobby-E2E");
+  x(kittest::words("key ctrl+a BackSpace"));
+  x(kittest::words("type --delay 30 Lobby-E2E"));
   pause(300);
   screenshot("3_configuration");
   clickAt(config, 399, 163);  // Save
@@ -236,8 +193,9 @@ TEST_F(SnmpOnX, FindConnectConfigureAndSaveANewSsid) {
   const std::string oid = mib.translate("operESSID") + ".0";
   int changed = 0;
   for (int i = 2; i <= 6; ++i) {
-    const std::string out = runCapture("snmpget -v1 -c public -r 3 -t 1 -On 127.0.0." + std::to_string(i) +
-                                       ":" + std::to_string(port) + " " + oid);
+    const std::string out = apsim::testing::runCapture(
+        kittest::words("snmpget -v1 -c public -r 3 -t 1 -On 127.0.0." + std::to_string(i) + ":" +
+                       std::to_string(port) + " " + oid));
     if (out.find("\"Lobby-E2E\"") != std::string::npos) ++changed;
   }
   EXPECT_EQ(changed, 1);
@@ -252,7 +210,7 @@ TEST_F(SnmpOnX, FindConnectConfigureAndSaveANewSsid) {
 
   // Cancel ends the program.
   clickAt(main, 448, 424);
-  EXPECT_TRUE(snmp.waitExit(5000)) << "Cancel did not end the program";
+  EXPECT_TRUE(endsWithin(snmp, 5000)) << "Cancel did not end the program";
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "snmp/dialogs/password_config_dlg.h"
 #include "snmp/dialogs/wep_dlg.h"
 #include "tools/apsim/agent.h"
+#include "tools/testing/temp_dir.h"
 
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libfontconfig\n";
@@ -215,8 +216,8 @@ TEST_F(Render, AdvancedBridgeAndPassword) {
 
 TEST_F(Render, HelpTopicWindow) {
   // The topics as they are installed beside the program: res/help/<context>.html.
-  const std::filesystem::path res = std::filesystem::temp_directory_path() /
-                                    ("snmp-help-" + std::to_string(QCoreApplication::applicationPid()));
+  const kittest::TempDir temp("snmp-help");
+  const std::filesystem::path res = temp.path();
   std::filesystem::create_directories(res / "help");
   for (int context = 2002; context <= 2006; ++context) {
     const std::string name = std::to_string(context) + ".html";
@@ -246,7 +247,6 @@ TEST_F(Render, HelpTopicWindow) {
     app.showHelp(context);
     EXPECT_EQ(help->windowTitle().toStdString(), title) << context;
   }
-  std::filesystem::remove_all(res);
 }
 
 }  // namespace

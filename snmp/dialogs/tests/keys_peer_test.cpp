@@ -9,15 +9,16 @@
 #include <vector>
 
 #include "snmp/dialogs/md5.h"
-#include "snmp/dialogs/tests/run_command.h"
 #include "snmp/dialogs/wep_keys.h"
+#include "tools/testing/process.h"
+#include "tools/testing/temp_dir.h"
 
 namespace manager {
 namespace {
 
 // Our digest of byte strings around the padding boundaries and of binary data, against md5sum.
 TEST(Md5Peer, AgreesWithMd5sum) {
-  const auto dir = test::TempDir::make("md5peer");
+  const kittest::TempDir dir("md5peer");
   std::mt19937 rng(1321);
   std::vector<std::string> inputs;
   for (std::size_t len : {0u, 1u, 55u, 56u, 57u, 63u, 64u, 65u, 127u, 128u, 1000u, 70000u}) {
@@ -30,9 +31,9 @@ TEST(Md5Peer, AgreesWithMd5sum) {
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     const auto path = dir.path() / ("in" + std::to_string(i));
     std::ofstream(path, std::ios::binary).write(inputs[i].data(), std::streamsize(inputs[i].size()));
-    const auto out = test::runCommand("md5sum " + test::shellQuote(path.string()));
-    ASSERT_TRUE(out) << "md5sum did not run";
-    EXPECT_EQ(out->substr(0, 32), toHex(md5(inputs[i])))
+    const kittest::ProcessResult md5sum = kittest::run({"md5sum", path.string()});
+    ASSERT_EQ(md5sum.exitCode, 0) << "md5sum did not run";
+    EXPECT_EQ(md5sum.out.substr(0, 32), toHex(md5(inputs[i])))
         << "input " << i << " of " << inputs[i].size() << " bytes";
   }
 }
@@ -63,7 +64,7 @@ std::string hexOf(const std::string& s) {
 }
 
 TEST(WepKeysPeer, AgreeWithPythonStatementOfTheMethods) {
-  const auto dir = test::TempDir::make("wepkeys");
+  const kittest::TempDir dir("wepkeys");
   const auto script = dir.path() / "keys.py";
   std::ofstream(script) << kPythonKeys;
 
@@ -84,9 +85,9 @@ TEST(WepKeysPeer, AgreeWithPythonStatementOfTheMethods) {
     passphrases.push_back(s);
   }
   for (const auto& p : passphrases) {
-    const auto out = test::runCommand("python3 " + test::shellQuote(script.string()) + " " + hexOf(p));
-    ASSERT_TRUE(out) << "python3 did not run";
-    std::istringstream lines(*out);
+    const kittest::ProcessResult python = kittest::run({"python3", script.string(), hexOf(p)});
+    ASSERT_EQ(python.exitCode, 0) << "python3 did not run";
+    std::istringstream lines(python.out);
     WepKeyTexts expected64;
     std::string expected128;
     lines >> expected64[0] >> expected64[1] >> expected64[2] >> expected64[3] >> expected128;

@@ -8,6 +8,8 @@
 #include <fstream>
 
 #include "snmp/dialogs/tests/dialog_fixture.h"
+#include "tools/testing/files.h"
+#include "tools/testing/temp_dir.h"
 
 namespace manager::test {
 namespace {
@@ -24,16 +26,9 @@ std::string text(std::uint8_t last, std::uint8_t fifth = 0x3D) {
 
 class MacFilterDialog : public DialogTest {
  protected:
-  MacFilterDialog() {
-    folder_ = fs::temp_directory_path() / ("mac-filter-test-" + std::to_string(::getpid()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  ~MacFilterDialog() override { fs::remove_all(folder_); }
-
   fs::path file(const std::string& name, const std::string& contents) {
     const fs::path p = folder_ / name;
-    std::ofstream(p, std::ios::binary) << contents;
+    kittest::writeFile(p, contents);
     return p;
   }
   void table(std::vector<apsim::Mac> entries, int filter = 1) {
@@ -62,7 +57,8 @@ class MacFilterDialog : public DialogTest {
     d.item<Button>(1081).click();
   }
 
-  fs::path folder_;
+  kittest::TempDir temp_{"mac-filter-test"};
+  fs::path folder_ = temp_.path();
 };
 
 TEST_F(MacFilterDialog, OpeningReadsStateAndTable) {

@@ -1,4 +1,5 @@
 #include "snmp/dialogs/mac_text.h"
+#include "tools/testing/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -129,8 +130,8 @@ TEST(MacText, ReadingStopsAtTheFirstBadTokenAndAtTheSizeBound) {
 
 TEST(MacText, ReadListFileTakesOnlyAPlainFileOfBoundedSize) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("mac-text-test-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
+  const kittest::TempDir temp("mac-text-test");
+  const fs::path dir = temp.path();
   fs::create_directories(dir / "sub");
   std::ofstream(dir / "good.txt") << "000a1b2c3d01\n";
   {
@@ -171,7 +172,6 @@ TEST(MacText, ReadListFileTakesOnlyAPlainFileOfBoundedSize) {
   fs::create_directories(dir / "dir\x1b[2J");
   const auto named = ReadMacListFile(dir / "dir\x1b[2J");
   EXPECT_NE(named.error.find("dir\\x1B[2J is a folder"), std::string::npos) << named.error;
-  fs::remove_all(dir);
 }
 
 TEST(MacText, MergeConsidersOnlyTheRoomLeftSkipsDuplicatesAndSorts) {

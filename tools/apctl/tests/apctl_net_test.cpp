@@ -2,9 +2,6 @@
 // a broadcast to 127.255.255.255 on a high port, then one of them read, written and restarted.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <sstream>
 #include <string>
 
@@ -18,20 +15,15 @@ struct ProgramRun {
   std::string output;  // standard output and error together
 };
 
+// `arguments` and `environment` (NAME=value ...) are words apart at spaces.
 ProgramRun apctl(const std::string& arguments, const std::string& environment = "") {
-  const std::string command = environment +
-                              " " KIT_BINARY_DIR "/tools/apctl/apctl --loopback-only --mib " KIT_SOURCE_DIR
-                              "/snmp/AT76C510.mib " +
-                              arguments + " 2>&1";
-  ProgramRun r{-1, {}};
-  if (std::FILE* p = ::popen(command.c_str(), "r")) {
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
-    const int status = ::pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  return r;
+  std::vector<std::string> argv = {KIT_BINARY_DIR "/tools/apctl/apctl", "--loopback-only", "--mib",
+                                   KIT_SOURCE_DIR "/snmp/AT76C510.mib"};
+  for (std::string& w : kittest::words(arguments)) argv.push_back(std::move(w));
+  const kittest::ProcessResult r = kittest::run(
+      argv,
+      {.environment = kittest::words(environment), .mergeOutput = true, .timeout = std::chrono::seconds(60)});
+  return {r.exitCode < 0 || r.exitCode >= 128 ? -1 : r.exitCode, r.out};
 }
 
 TEST(ApctlLoopback, FleetOfFiveFoundReadWrittenRestarted) {

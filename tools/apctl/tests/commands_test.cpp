@@ -21,6 +21,8 @@
 #include "tools/apctl/apctl.h"
 #include "tools/apctl/printing_messages.h"
 #include "tools/apsim/agent.h"
+#include "tools/testing/files.h"
+#include "tools/testing/temp_dir.h"
 
 namespace apctl {
 namespace {
@@ -225,12 +227,10 @@ TEST(ApctlCommands, MacTable) {
   ASSERT_EQ(s.macTable.size(), 2u);
   EXPECT_EQ(s.macTable[0], (apsim::Mac{0x00, 0x0A, 0x1B, 0x2C, 0x3D, 0x4E}));
 
-  char dir[] = "/tmp/kit-apctl-XXXXXX";
-  ASSERT_TRUE(::mkdtemp(dir));
-  const std::string file = std::string(dir) + "/stations.txt";
+  const kittest::TempDir dir("kit-apctl");
+  const std::string file = (dir / "stations.txt").string();
   std::ofstream(file) << "ffeeddccbbaa\n000a1b2c3d4e\n0000000000ff\n";
   const Result imp = rig.on(0, {"mac", "import", file});
-  std::filesystem::remove_all(dir);
   ASSERT_EQ(imp.code, kExitOk) << imp.err;
   EXPECT_NE(imp.out.find("2 added, 4 in the table"), std::string::npos) << imp.out;
 
@@ -320,14 +320,12 @@ TEST(ApctlCommands, AccessPointTextIsPrintedWithControlCharactersEscaped) {
 
 class MacImportFiles : public ::testing::Test {
  public:
-  void SetUp() override { ASSERT_TRUE(::mkdtemp(dir_)); }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
   std::string file(const std::string& name, const std::string& content) {
-    const std::string path = std::string(dir_) + "/" + name;
-    std::ofstream(path, std::ios::binary) << content;
+    const std::string path = (dir_ / name).string();
+    kittest::writeFile(path, content);
     return path;
   }
-  char dir_[32] = "/tmp/kit-apctl-XXXXXX";
+  kittest::TempDir dir_{"kit-apctl"};
 };
 
 struct BadImport {
@@ -356,7 +354,7 @@ TEST_P(MacImportRefuses, WithABoundedEscapedMessageAndNothingWritten) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, MacImportRefuses,
     ::testing::Values(
-        BadImport{"folder", [](MacImportFiles& f) { return std::string(f.dir_); }, "is a folder"},
+        BadImport{"folder", [](MacImportFiles& f) { return f.dir_.path().string(); }, "is a folder"},
         BadImport{"device", [](MacImportFiles&) { return std::string("/dev/zero"); },
                   "is not a regular file"},
         BadImport{"one huge line",
@@ -372,7 +370,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadImport{"terminal escapes",
                   [](MacImportFiles& f) { return f.file("esc", std::string("\x1B]0;x\x07\0yz\n", 10)); },
                   "(\"\\x1B]0;x\\x07\\x00yz\")"},
-        BadImport{"missing", [](MacImportFiles& f) { return std::string(f.dir_) + "/none"; }, "cannot open"}),
+        BadImport{"missing", [](MacImportFiles& f) { return (f.dir_ / "none").string(); }, "cannot open"}),
     [](const auto& testInfo) {
       std::string name;
       for (const char c : std::string(testInfo.param.what))

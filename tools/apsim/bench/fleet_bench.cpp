@@ -3,8 +3,6 @@
 //
 //   fleet_bench [--gets N] [--peer-gets N]
 // Starts the apsim program (200 access points on 127.0.0.2 ...) for the length of the run.
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -18,6 +16,8 @@
 #include "platform/snmp/manager.h"
 #include "platform/snmp/mib.h"
 #include "snmp/access/access_point.h"
+#include "tools/apsim/tests/apsim_process.h"
+#include "tools/testing/process.h"
 
 namespace {
 
@@ -51,29 +51,6 @@ class AnswerClock : public platform::snmp::ManagerEvents {
   std::chrono::steady_clock::time_point start_;
 };
 
-pid_t startApsim(int count, std::uint16_t port, const std::string& mib) {
-  int ready[2];
-  if (::pipe(ready) != 0) return -1;
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(ready[1], 1);
-    ::close(ready[0]);
-    ::close(ready[1]);
-    std::string exe = KIT_BINARY_DIR "/tools/apsim/apsim";
-    std::string n = std::to_string(count), p = std::to_string(port);
-    ::execl(exe.c_str(), exe.c_str(), "--count", n.c_str(), "--port", p.c_str(), "--duration", "600", "--mib",
-            mib.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::close(ready[1]);
-  // Wait for the header and the table: count + 1 lines.
-  FILE* out = ::fdopen(ready[0], "r");
-  char line[256];
-  for (int lines = 0; lines < count + 1 && std::fgets(line, sizeof line, out);) ++lines;
-  // Keep the pipe open (the child writes nothing more) until the end of the run.
-  return pid;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -86,8 +63,9 @@ int main(int argc, char** argv) {
   const std::string mib = KIT_SOURCE_DIR "/snmp/AT76C510.mib";
   const std::uint16_t port = static_cast<std::uint16_t>(30000 + ::getpid() % 20000);
   const int fleetSize = 200;
-  pid_t apsim = startApsim(fleetSize, port, mib);
-  if (apsim <= 0) {
+  apsim::testing::ApsimProcess apsim({"--count", std::to_string(fleetSize), "--port", std::to_string(port),
+                                      "--duration", "600", "--mib", mib});
+  if (!apsim.ready()) {
     std::fprintf(stderr, "fleet_bench: cannot start apsim\n");
     return 1;
   }
@@ -108,12 +86,19 @@ int main(int argc, char** argv) {
 
   platform::snmp::Mib names;
   names.load(mib);
-  std::string command = "snmpget -v1 -r0 -t2 -c public 127.0.0.2:" + std::to_string(port) + " " +
-                        names.translate("sysDescr") + ".0 " + names.translate("operChannelID") +
-                        ".0 >/dev/null";
+  const std::vector<std::string> snmpget = {"snmpget",
+                                            "-v1",
+                                            "-r0",
+                                            "-t2",
+                                            "-c",
+                                            "public",
+                                            "127.0.0.2:" + std::to_string(port),
+                                            names.translate("sysDescr") + ".0",
+                                            names.translate("operChannelID") + ".0"};
   auto t1 = now();
   int peerOk = 0;
-  for (int i = 0; i < peerGets; ++i) peerOk += std::system(command.c_str()) == 0 ? 1 : 0;
+  for (int i = 0; i < peerGets; ++i)
+    peerOk += kittest::run(snmpget, {.outputFile = "/dev/null"}).exitCode == 0 ? 1 : 0;
   double peer = Seconds(now() - t1).count() / peerGets;
 
   std::printf("get round trip (sysDescr + operChannelID) against apsim on loopback\n");
@@ -156,7 +141,5 @@ int main(int argc, char** argv) {
                 Seconds(now() - start).count() * 1e3);
   }
 
-  ::kill(apsim, SIGTERM);
-  ::waitpid(apsim, nullptr, 0);
   return 0;
 }

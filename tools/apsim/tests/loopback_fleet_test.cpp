@@ -98,7 +98,8 @@ TEST(LoopbackFleet, HostileDatagramsDoNotEndTheProgram) {
 }
 
 TEST(LoopbackFleet, RefusesAddressesOutsideLoopback) {
-  std::string out = runCapture(KIT_BINARY_DIR "/tools/apsim/apsim --first 192.168.1.2 --duration 1");
+  std::string out =
+      runCapture({KIT_BINARY_DIR "/tools/apsim/apsim", "--first", "192.168.1.2", "--duration", "1"});
   EXPECT_NE(out.find("--first must be a loopback address"), std::string::npos) << out;
 }
 

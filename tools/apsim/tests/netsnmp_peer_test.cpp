@@ -12,7 +12,7 @@ namespace {
 class NetSnmpPeer : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (runCapture("command -v snmpget").empty()) GTEST_SKIP() << "net-snmp tools are not installed";
+    if (!kittest::findTool("snmpget")) GTEST_SKIP() << "net-snmp tools are not installed";
     apsim_ = std::make_unique<ApsimProcess>(
         std::vector<std::string>{"--first", "127.0.0.9", "--port", std::to_string(port_), "--duration", "60",
                                  "--restart-ms", "500", "--mib", KIT_SOURCE_DIR "/snmp/AT76C510.mib"});
@@ -20,8 +20,8 @@ class NetSnmpPeer : public ::testing::Test {
   }
   std::string oid(const std::string& name) { return kitMib().translate(name) + ".0"; }
   std::string tool(const std::string& command, const std::string& community, const std::string& rest) {
-    return runCapture(command + " -v1 -r0 -t2 -On -c " + community + " 127.0.0.9:" + std::to_string(port_) +
-                      " " + rest);
+    return runCapture(kittest::words(command + " -v1 -r0 -t2 -On -c " + community +
+                                     " 127.0.0.9:" + std::to_string(port_) + " " + rest));
   }
 
   std::uint16_t port_ = testPort(2);
@@ -60,8 +60,8 @@ TEST_F(NetSnmpPeer, WrongCommunityGetsErrorStatus16) {
 TEST_F(NetSnmpPeer, RestartMakesTheAccessPointSilentForAWhile) {
   std::string out = tool("snmpset", "public", oid("sysReset") + " i 1");
   EXPECT_NE(out.find("INTEGER: 1"), std::string::npos) << out;
-  out = runCapture("snmpget -v1 -r0 -t0.2 -On -c public 127.0.0.9:" + std::to_string(port_) + " " +
-                   oid("operChannelID"));
+  out = runCapture(kittest::words("snmpget -v1 -r0 -t0.2 -On -c public 127.0.0.9:" + std::to_string(port_) +
+                                  " " + oid("operChannelID")));
   EXPECT_NE(out.find("Timeout"), std::string::npos) << out;
   ::usleep(600 * 1000);
   out = tool("snmpget", "public", oid("operChannelID"));
@@ -71,10 +71,12 @@ TEST_F(NetSnmpPeer, RestartMakesTheAccessPointSilentForAWhile) {
 // snmpwalk of the whole enterprise subtree lists every readable variable once, in identifier
 // order, and ends by itself at the noSuchName after the last.
 TEST_F(NetSnmpPeer, SnmpwalkOfTheEnterpriseSubtreeListsEveryVariableAndEnds) {
-  const std::string out =
-      runCapture("timeout 30 snmpwalk -v1 -r0 -t2 -On -c public 127.0.0.9:" + std::to_string(port_) +
-                 " 1.3.6.1.4.1.410; echo \"exit=$?\"");
-  EXPECT_NE(out.find("exit=0"), std::string::npos) << out;
+  const kittest::ProcessResult walk =
+      kittest::run(kittest::words("snmpwalk -v1 -r0 -t2 -On -c public 127.0.0.9:" + std::to_string(port_) +
+                                  " 1.3.6.1.4.1.410"),
+                   {.mergeOutput = true, .timeout = std::chrono::seconds(30)});
+  const std::string& out = walk.out;
+  EXPECT_EQ(walk.exitCode, 0) << out;
   EXPECT_EQ(out.find("Timeout"), std::string::npos) << out;
   std::vector<std::string> expected;
   for (const VariableSpec& v : variableSpecs()) {

@@ -7,7 +7,9 @@
 #include <sstream>
 
 #include "platform/system/system.h"
+#include "tools/testing/files.h"
 #include "tools/testing/lock_holder.h"
+#include "tools/testing/temp_dir.h"
 
 namespace gendel {
 namespace {
@@ -19,27 +21,15 @@ using Status = PairOutcome::Status;
 class DeferredCopierTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "kit-gendel-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
     fs::create_directories(dir_ / "outside");
     write(dir_ / "outside/secret", "secret");
     system_ = platform::System::create(dir_ / "root");
     fs::create_directory_symlink(dir_ / "outside", dir_ / "root/dosdevices/z:");
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   fs::path host(const std::string& win) { return *system_->fs().toHost(win); }
-  static void write(const fs::path& p, const std::string& bytes) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << bytes;
-  }
-  static std::string read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
+  static void write(const fs::path& p, const std::string& bytes) { kittest::writeFile(p, bytes); }
+  static std::string read(const fs::path& p) { return kittest::readFile(p); }
   void record(int n, const std::string& source, const std::string& target) {
     auto& reg = system_->registry();
     if (!source.empty())
@@ -54,7 +44,8 @@ class DeferredCopierTest : public ::testing::Test {
     return platform::System::open(dir_ / "root");
   }
 
-  fs::path dir_;
+  kittest::TempDir temp_{"kit-gendel"};
+  fs::path dir_ = temp_.path();
   std::unique_ptr<platform::System> system_;
 };
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "setup/engine/deferred_copy.h"
-#include "setup/engine/tests/other_process_lock.h"
 #include "setup/engine/tests/run_fixture.h"
+#include "tools/testing/lock_holder.h"
 #include "tools/testing/process.h"
 #include "tools/testing/registry_snapshot.h"
 #include "tools/testing/snapshot.h"
@@ -27,7 +27,7 @@ const std::vector<std::string> kScript = {"[software]",     "name_display=Demo",
 
 struct InstallBootUninstall : RunFixture {
   kittest::ProcessResult kitroot(std::vector<std::string> args) {
-    return kittest::runProcess(kBin / "kitroot/kitroot", args, temp.path());
+    return kittest::runProcess(kBin / "kitroot/kitroot", args);
   }
 };
 
@@ -54,7 +54,8 @@ TEST_F(InstallBootUninstall, ALockedFileArrivesAtBootAndTheUninstallerLeavesTheR
   writeWin("C:\\Demo\\app.exe", "old program");
   ASSERT_TRUE(system->fs().setDosDateTime("C:\\Demo\\app.exe", platform::DosDateTime::fromUnix(1500000000)));
   {
-    OtherProcessLock lock(host("C:\\Demo\\app.exe"));
+    kittest::LockHolder lock(host("C:\\Demo\\app.exe"));
+    ASSERT_TRUE(lock.locked());
     ui.responder().expectMessage("m21");
     install(ScriptText(lines));
   }

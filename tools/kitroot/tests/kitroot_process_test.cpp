@@ -6,9 +6,11 @@
 #include <fstream>
 
 #include "platform/system/system.h"
+#include "tools/testing/files.h"
 #include "tools/testing/lock_holder.h"
 #include "tools/testing/process.h"
 #include "tools/testing/snapshot.h"
+#include "tools/testing/temp_dir.h"
 
 namespace {
 
@@ -20,23 +22,16 @@ const fs::path kGendel = fs::path(KIT_BINARY_DIR) / "tools/gendel/gendel";
 
 class KitrootTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "kit-kitroot-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-    root_ = (dir_ / "root").string();
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { root_ = (dir_ / "root").string(); }
 
-  ProcessResult kitroot(std::vector<std::string> args) { return kittest::runProcess(kKitroot, args, dir_); }
+  ProcessResult kitroot(std::vector<std::string> args) { return kittest::runProcess(kKitroot, args); }
   void createRoot(const std::string& windows = "modern") {
     ProcessResult r = kitroot({"create", root_, "--windows", windows});
     ASSERT_EQ(r.exitCode, 0) << r.err;
   }
   fs::path host(const std::string& rel) { return dir_ / "root/drive_c" / rel; }
   static void write(const fs::path& p, const std::string& bytes, bool executable = false) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << bytes;
+    kittest::writeFile(p, bytes);
     ::chmod(p.c_str(), executable ? 0755 : 0644);
   }
   void regAdd(const std::string& key, const std::string& name, const std::string& data) {
@@ -44,7 +39,8 @@ class KitrootTest : public ::testing::Test {
     ASSERT_EQ(r.exitCode, 0) << r.err;
   }
 
-  fs::path dir_;
+  kittest::TempDir temp_{"kit-kitroot"};
+  fs::path dir_ = temp_.path();
   std::string root_;
 };
 
@@ -82,26 +78,26 @@ TEST_F(KitrootTest, ALockedFileIsInPlaceAfterBootAndASecondBootChangesNothing) {
     ProcessResult r = kitroot({"boot", root_});
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("in use, kept for the next start"), std::string::npos) << r.out;
-    EXPECT_EQ(kittest::readWhole(host("app/demo.dll")), "old");
+    EXPECT_EQ(kittest::readFile(host("app/demo.dll")), "old");
     EXPECT_EQ(kitroot({"reg", "query", root_, kCopyFiles, "/v", "d1"}).exitCode, 0);
     EXPECT_EQ(kitroot({"reg", "query", root_, kServicesOnce, "/v", "vt300"}).exitCode, 0);
-    EXPECT_EQ(kittest::readWhole(log), "once\nrun\nuser-once\n");
+    EXPECT_EQ(kittest::readFile(log), "once\nrun\nuser-once\n");
   }
 
   ProcessResult r = kitroot({"boot", root_});
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-  EXPECT_EQ(kittest::readWhole(host("app/demo.dll")), "new");
+  EXPECT_EQ(kittest::readFile(host("app/demo.dll")), "new");
   EXPECT_FALSE(fs::exists(host("temp/~demo.dll")));
   EXPECT_EQ(kitroot({"reg", "query", root_, kCopyFiles}).exitCode, 1);
   EXPECT_EQ(kitroot({"reg", "query", root_, "HKLM\\Software\\vq"}).exitCode, 1);
   EXPECT_EQ(kitroot({"reg", "query", root_, kServicesOnce, "/v", "vt300"}).exitCode, 1);
-  EXPECT_EQ(kittest::readWhole(log), "once\nrun\nuser-once\nrun\n");
+  EXPECT_EQ(kittest::readFile(log), "once\nrun\nuser-once\nrun\n");
 
   kittest::RootSnapshot before = kittest::snapshotRoot(dir_ / "root");
   r = kitroot({"boot", root_});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(kittest::snapshotDifference(before, kittest::snapshotRoot(dir_ / "root")), "");
-  EXPECT_EQ(kittest::readWhole(log), "once\nrun\nuser-once\nrun\nrun\n");
+  EXPECT_EQ(kittest::readFile(log), "once\nrun\nuser-once\nrun\nrun\n");
 }
 
 TEST_F(KitrootTest, BootReportsAProgramThatFailsOrCannotStart) {
@@ -218,7 +214,7 @@ TEST_F(KitrootTest, UninstallRunsTheRegisteredUninstallerWithItsArguments) {
          "\"C:\\Program Files\\Demo\\uninst.sh\"");
   ProcessResult r = kitroot({"uninstall", root_, "Demo", "/silent"});
   EXPECT_EQ(r.exitCode, 5) << r.err;
-  EXPECT_EQ(kittest::readWhole(log), "[/silent]\n");
+  EXPECT_EQ(kittest::readFile(log), "[/silent]\n");
   r = kitroot({"uninstall", root_, "Other"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.err.find("no uninstall entry for Other"), std::string::npos);

@@ -14,6 +14,7 @@
 #include "tools/mkdist/expand.h"
 #include "tools/mkdist/tests/cli_run.h"
 #include "tools/mkdist/tests/temp_dir.h"
+#include "tools/testing/child.h"
 
 namespace mkdist {
 namespace {
@@ -153,11 +154,10 @@ TEST(HostileArchive, TemporaryRootsOfKilledRunsAreRemoved) {
   const std::string saved = old ? old : "";
   ::setenv("TMPDIR", tmp.path.c_str(), 1);
 
-  const pid_t child = ::fork();
-  if (child == 0) _exit(0);
+  kittest::Child ended([](kittest::ChildLine&) { return 0; });
+  const pid_t child = ended.pid();
   ASSERT_GT(child, 0);
-  int status = 0;
-  ::waitpid(child, &status, 0);  // its pid now names no process
+  ended.wait();  // its pid now names no process
   const fs::path stale = tmp.path / ("mkdist-root-" + std::to_string(child) + "-AbCdEf");
   const fs::path live = tmp.path / ("mkdist-root-" + std::to_string(::getpid()) + "-AbCdEf");
   const fs::path foreign = tmp.path / "mkdist-root-notapid";

@@ -1,35 +1,33 @@
-// Temporary folders and host files for the packer's tests.
+// Temporary folders and host files for the packer's tests, over the shared test support.
 #pragma once
 
 #include <filesystem>
-#include <fstream>
 #include <string>
+#include <string_view>
 
-#include "setup/Compress/tests/peer_support.h"
 #include "tools/mkdist/bytes.h"
+#include "tools/testing/files.h"
+#include "tools/testing/temp_dir.h"
 
 namespace mkdist::test {
 
-// The decoder tests' temporary folder (read-only files inside do not stop its removal), with
-// its path as a member.
+// A temporary folder (read-only files inside do not stop its removal), with its path as a member.
 struct TempDir {
-  ::setup::test::TempDir dir;
+  kittest::TempDir dir{"mkdist"};
   const std::filesystem::path& path = dir.path();
 };
 
 inline void WriteBytes(const std::filesystem::path& p, ByteView data) {
-  std::filesystem::create_directories(p.parent_path());
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+  kittest::writeFile(p, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
 }
 
 inline void WriteText(const std::filesystem::path& p, const std::string& text) {
-  WriteBytes(p, ByteView(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  kittest::writeFile(p, text);
 }
 
 inline Bytes ReadBytes(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string bytes = kittest::readFile(p);
+  return Bytes(bytes.begin(), bytes.end());
 }
 
 }  // namespace mkdist::test

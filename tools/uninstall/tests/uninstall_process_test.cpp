@@ -7,7 +7,9 @@
 #include <fstream>
 
 #include "platform/system/system.h"
+#include "tools/testing/files.h"
 #include "tools/testing/process.h"
+#include "tools/testing/temp_dir.h"
 
 namespace {
 
@@ -24,9 +26,6 @@ class UninstallProcessTest : public ::testing::Test {
   void SetUp() override {
     // No display: without /silent the uninstaller has no one to ask and says so.
     for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) ::unsetenv(var);
-    std::string tmpl = (fs::temp_directory_path() / "kit-uninstp-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
     root_ = (dir_ / "root").string();
     auto system = platform::System::create(root_);
     auto& files = system->fs();
@@ -50,13 +49,13 @@ class UninstallProcessTest : public ::testing::Test {
                                    "\"C:\\Program Files\\Demo\\uninst.exe\"");
     system->registry().save();
   }
-  void TearDown() override { fs::remove_all(dir_); }
   void put(const std::string& rel, const std::string& bytes) {
-    std::ofstream(dir_ / "root/drive_c" / rel, std::ios::binary) << bytes;
+    kittest::writeFile(dir_ / "root/drive_c" / rel, bytes);
   }
-  ProcessResult kitroot(std::vector<std::string> args) { return kittest::runProcess(kKitroot, args, dir_); }
+  ProcessResult kitroot(std::vector<std::string> args) { return kittest::runProcess(kKitroot, args); }
 
-  fs::path dir_;
+  kittest::TempDir temp_{"kit-uninstp"};
+  fs::path dir_ = temp_.path();
   std::string root_;
 };
 

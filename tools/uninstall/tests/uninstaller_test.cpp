@@ -8,9 +8,11 @@
 #include "platform/ini/ini_file.h"
 #include "platform/shell/progman_service.h"
 #include "platform/system/system.h"
+#include "tools/testing/files.h"
 #include "tools/testing/lock_holder.h"
 #include "tools/testing/registry_snapshot.h"
 #include "tools/testing/snapshot.h"
+#include "tools/testing/temp_dir.h"
 
 namespace uninstall {
 namespace {
@@ -32,9 +34,6 @@ kittest::RootSnapshot files(const fs::path& root) {
 class UninstallerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "kit-uninst-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
     fs::create_directories(dir_ / "outside");
     std::ofstream(dir_ / "outside/secret") << "secret";
     system_ = platform::System::create(dir_ / "root", platform::RootTemplate::nt4());
@@ -48,13 +47,9 @@ class UninstallerTest : public ::testing::Test {
     reg.writeString(RootKey::LocalMachine, "Software\\vq\\Settings", "Mode", "old");
     reg.save();
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   fs::path host(const std::string& win) { return *system_->fs().toHost(win); }
-  void put(const std::string& win, const std::string& bytes) {
-    fs::create_directories(host(win).parent_path());
-    std::ofstream(host(win), std::ios::binary) << bytes;
-  }
+  void put(const std::string& win, const std::string& bytes) { kittest::writeFile(host(win), bytes); }
 
   // Installs the demo as the installer does and writes its log.
   void install() {
@@ -133,7 +128,8 @@ class UninstallerTest : public ::testing::Test {
     return out;
   }
 
-  fs::path dir_;
+  kittest::TempDir temp_{"kit-uninst"};
+  fs::path dir_ = temp_.path();
   std::unique_ptr<platform::System> system_;
 };
 
@@ -258,7 +254,7 @@ TEST_F(UninstallerTest, CopiesWaitingForTheNextStartToItsFilesGoWithTheInstallat
 TEST_F(UninstallerTest, ASecondRunOnARemovedInstallationChangesNothing) {
   install();
   // Keep a copy of the log to run again once everything is gone.
-  std::string text = kittest::readWhole(host(kLog));
+  std::string text = kittest::readFile(host(kLog));
   run();
   auto filesBefore = files(dir_ / "root");
   auto valuesBefore = kittest::registryValues(platform::System::open(dir_ / "root")->registry());

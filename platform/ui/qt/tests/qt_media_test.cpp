@@ -18,18 +18,21 @@
 #include "platform/ui/media.h"
 #include "platform/ui/qt/midi_synth.h"
 #include "platform/ui/qt/qt_backend.h"
+#include "tools/testing/files.h"
+#include "tools/testing/temp_dir.h"
 
 using namespace platform::ui;
 
 namespace {
 
+// The files of these tests, in a folder of their own that goes at the end of the run.
 std::string tempPath(const std::string& name) {
-  return (std::filesystem::temp_directory_path() / ("kit-media-" + std::to_string(::getpid()) + "-" + name))
-      .string();
+  static const kittest::TempDir folder("kit-media");
+  return (folder / name).string();
 }
 
 void writeBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
+  kittest::writeFile(path, bytes);
 }
 
 std::string be32(std::uint32_t v) {
