@@ -261,6 +261,7 @@ struct Registry::Impl {
   RegistryOptions options;
   Slot machine, user, userDefault, dyn;
   std::u16string userSid{kDefaultUserSid};
+  HiveArch arch = HiveArch::Win64;  // of system.reg, and of every hive made here
 
   std::uint64_t now() const {
     std::int64_t secs =
@@ -270,9 +271,9 @@ struct Registry::Impl {
 
   Hive loadHive(const Slot& s, FileId& id) const {
     id = {};
-    if (s.file.empty()) return Hive(Hive::defaultPreamble(s.base));
+    if (s.file.empty()) return Hive(Hive::defaultPreamble(s.base, arch));
     auto text = readWhole(s.file, id);
-    if (!text) return Hive(Hive::defaultPreamble(s.base));
+    if (!text) return Hive(Hive::defaultPreamble(s.base, arch));
     return Hive::parse(*text);
   }
 
@@ -364,7 +365,9 @@ Registry::Registry(std::filesystem::path rootFolder, RegistryOptions options)
   m.userDefault.file = m.folder / "userdef.reg";
   m.userDefault.base = u"\\User\\.Default";
   m.dyn.base = u"\\DynData";
+  m.arch = m.options.newHiveArch;
   m.load(m.machine);
+  if (m.machine.seen.exists) m.arch = m.machine.hive.arch();
   m.load(m.userDefault);
   // The current user's SID is the one user.reg says it is relative to.
   m.user.base = u"\\User\\" + std::u16string(kDefaultUserSid);
@@ -386,6 +389,10 @@ Registry::~Registry() {
 
 const std::filesystem::path& Registry::rootFolder() const {
   return impl_->folder;
+}
+
+HiveArch Registry::arch() const {
+  return impl_->arch;
 }
 
 bool Registry::keyExists(RootKey root, std::string_view path) const {

@@ -18,6 +18,7 @@
 // (temporary file beside, fsync, rename) and runs under an flock on "<hive>.lock"; it re-reads
 // the hive under the lock and applies this object's changes to what it finds, so two processes
 // writing different keys never lose each other's writes (for the same value the later save wins).
+// New hives carry the root's "#arch=" line (see RegistryOptions::newHiveArch).
 // There is no 32-bit/64-bit redirection: HKLM\Software is the one Software key of the hive.
 #pragma once
 
@@ -29,6 +30,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/registry/hive_arch.h"
 
 namespace platform {
 
@@ -84,6 +87,9 @@ struct RegistryOptions {
   // Test hook: called during save() after the temporary file is written and synced, right
   // before it is renamed over the hive. Receives the hive and the temporary file.
   std::function<void(const std::filesystem::path& hive, const std::filesystem::path& temp)> beforeRename;
+  // The "#arch=" line of hives this object creates while the root has no system.reg; when it
+  // has one, new hives take that hive's architecture, so the three always agree.
+  HiveArch newHiveArch = HiveArch::Win64;
 };
 
 class Registry {
@@ -96,6 +102,10 @@ class Registry {
   Registry& operator=(const Registry&) = delete;
 
   const std::filesystem::path& rootFolder() const;
+  // The machine the root stands for: the architecture of system.reg (as loaded, or as it will be
+  // written when there is none yet).
+  HiveArch arch() const;
+  bool is64Bit() const { return arch() == HiveArch::Win64; }
 
   // --- keys ------------------------------------------------------------------------------
   bool keyExists(RootKey root, std::string_view path) const;
