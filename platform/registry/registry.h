@@ -15,12 +15,18 @@
 //
 // Changes stay in memory until save() (the destructor saves what is left, swallowing errors, so
 // a caller that must learn of a failure calls save() itself). save() is atomic per hive
-// (temporary file beside, fsync, rename) and runs under an flock on "<hive>.lock"; it re-reads
-// the hive under the lock and applies this object's changes to what it finds, so two processes
-// writing different keys never lose each other's writes (for the same value the later save wins).
-// There is no 32-bit/64-bit redirection: HKLM\Software is the one Software key of the hive.
+// (temporary file beside, fsync, rename) and runs under an flock on the root folder itself (no
+// lock file is left in the root); it re-reads each hive under the lock and applies this object's
+// changes to what it finds, so two processes writing different keys never lose each other's
+// writes (for the same value the later save wins). While a wineserver serves the root (a Wine
+// prefix), save() waits for it to end and then refuses: the server would write its own copy of
+// the registry over the hives when it ends.
+// On a 64-bit machine ("#arch=win64" in system.reg) an object made with RegistryView::Bits32
+// sees the registry as a 32-bit program does (see registry_view.h); otherwise paths are taken
+// as they are.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -29,6 +35,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/registry/registry_view.h"
 
 namespace platform {
 
@@ -84,6 +92,11 @@ struct RegistryOptions {
   // Test hook: called during save() after the temporary file is written and synced, right
   // before it is renamed over the hive. Receives the hive and the temporary file.
   std::function<void(const std::filesystem::path& hive, const std::filesystem::path& temp)> beforeRename;
+  // How long save() waits for a wineserver serving the root to end before it refuses. Wine's
+  // server stays three seconds after its last program by default.
+  std::chrono::milliseconds wineServerPatience{10000};
+  // The program this object stands for: Bits32 for a 32-bit one.
+  RegistryView view = RegistryView::Native;
 };
 
 class Registry {
@@ -124,7 +137,9 @@ class Registry {
   // --- persistence ---------------------------------------------------------------------------
   // Whether there are changes not yet saved.
   bool modified() const;
-  // Writes every hive this object changed (see the file comment). Throws std::system_error.
+  // Writes every hive this object changed (see the file comment). Throws std::system_error;
+  // while a wineserver serves the root, one of errc::device_or_resource_busy that names the
+  // prefix and what to do, and nothing is written.
   void save();
   // Re-reads the hives from disk, keeping this object's unsaved changes on top.
   void reload();
