@@ -125,6 +125,7 @@ SystemRoot SystemRoot::create(const fs::path& hostDir, const RootTemplate& tpl) 
   if (r.hostDir_.has_filename() == false) r.hostDir_ = r.hostDir_.parent_path();
   r.version_ = tpl.version;
   r.userName_ = tpl.userName;
+  r.arch_ = tpl.arch;
   r.windowsDir_ = "C:\\windows";
   r.systemDir_ = tpl.version.isNt() ? "C:\\windows\\system32" : "C:\\windows\\system";
 
@@ -189,6 +190,10 @@ void SystemRoot::load() {
   if (auto it = v.find("user"); it != v.end() && !it->second.empty()) userName_ = it->second;
   if (auto it = v.find("windowsdir"); it != v.end() && it->second.size() > 3) windowsDir_ = it->second;
   if (auto it = v.find("systemdir"); it != v.end() && it->second.size() > 3) systemDir_ = it->second;
+  if (auto it = v.find("arch"); it != v.end()) {
+    if (auto a = hiveArchOfLine("#arch=" + it->second)) arch_ = *a;
+  }
+  if (auto a = readHiveArch(systemHive())) arch_ = *a;
 }
 
 void SystemRoot::save() const {
@@ -202,7 +207,8 @@ void SystemRoot::save() const {
       << "Build=" << version_.build << "\n"
       << "User=" << userName_ << "\n"
       << "WindowsDir=" << windowsDir_ << "\n"
-      << "SystemDir=" << systemDir_ << "\n";
+      << "SystemDir=" << systemDir_ << "\n"
+      << "Arch=" << hiveArchLine(arch_).substr(6) << "\n";
   try {
     replaceHostFile(dir / "system.ini", out.str());
   } catch (const std::system_error& e) {

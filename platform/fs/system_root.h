@@ -14,6 +14,7 @@
 //   User=user
 //   WindowsDir=C:\windows
 //   SystemDir=C:\windows\system32
+//   Arch=win64             used only while the root has no system.reg
 //
 // A real Wine prefix has no such file; it opens as a modern NT with the user found under
 // drive_c/users (the registry hives would tell more, but this room does not read them).
@@ -25,6 +26,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/registry/hive_arch.h"
 
 namespace platform {
 
@@ -59,6 +62,8 @@ struct ShellFolder {
 struct RootTemplate {
   WindowsVersion version;
   std::string userName = "user";
+  // The machine: a 64-bit Windows (what a 64-bit Wine accepts) unless a 32-bit one is asked for.
+  HiveArch arch = HiveArch::Win64;
 
   // Windows 95 (4.0.950, 9x platform): the system folder is C:\windows\system.
   static RootTemplate windows95();
@@ -93,6 +98,11 @@ class SystemRoot {
 
   const std::string& userName() const { return userName_; }
 
+  // The machine the root stands for, as the "#arch=" line of system.reg names it (a hive without
+  // the line is win32, as Wine reads it); a root without hives yet keeps what it was made with.
+  HiveArch arch() const { return arch_; }
+  bool is64Bit() const { return arch_ == HiveArch::Win64; }
+
   // Windows paths, no trailing backslash.
   const std::string& windowsDir() const { return windowsDir_; }  // "C:\windows"
   const std::string& systemDir() const { return systemDir_; }    // "C:\windows\system32" or "...\system"
@@ -117,6 +127,7 @@ class SystemRoot {
   std::filesystem::path hostDir_;
   WindowsVersion version_;
   std::string userName_ = "user";
+  HiveArch arch_ = HiveArch::Win64;
   std::string windowsDir_ = "C:\\windows";
   std::string systemDir_ = "C:\\windows\\system32";
 };

@@ -249,15 +249,6 @@ class RootLock {
   int fd_ = -1;
 };
 
-// The machine is 64-bit when system.reg's preamble says "#arch=win64".
-bool machineIs64Bit(const std::filesystem::path& systemHive) {
-  auto head = readHostFile(systemHive, kMaxHiveBytes);
-  if (!head) return false;
-  std::string_view text(head->bytes);
-  text = text.substr(0, text.find("\n["));
-  return text.find("\n#arch=win64") != std::string_view::npos;
-}
-
 struct Slot {
   std::filesystem::path file;  // empty: volatile, never saved
   std::u16string base;
@@ -273,10 +264,10 @@ struct Registry::Impl {
   RegistryOptions options;
   Slot machine, user, userDefault, dyn;
   std::u16string userSid{kDefaultUserSid};
-  bool machine64 = false;
+  HiveArch arch = HiveArch::Win64;  // of system.reg, and of every hive made here
 
   // A 32-bit program's view of a 64-bit machine moves parts of HKLM\Software.
-  bool redirected() const { return options.view == RegistryView::Bits32 && machine64; }
+  bool redirected() const { return options.view == RegistryView::Bits32 && arch == HiveArch::Win64; }
 
   std::uint64_t now() const {
     std::int64_t secs =
@@ -286,9 +277,9 @@ struct Registry::Impl {
 
   Hive loadHive(const Slot& s, FileId& id) const {
     id = {};
-    if (s.file.empty()) return Hive(Hive::defaultPreamble(s.base));
+    if (s.file.empty()) return Hive(Hive::defaultPreamble(s.base, arch));
     auto text = readWhole(s.file, id);
-    if (!text) return Hive(Hive::defaultPreamble(s.base));
+    if (!text) return Hive(Hive::defaultPreamble(s.base, arch));
     return Hive::parse(*text);
   }
 
@@ -388,8 +379,9 @@ Registry::Registry(std::filesystem::path rootFolder, RegistryOptions options)
   m.userDefault.file = m.folder / "userdef.reg";
   m.userDefault.base = u"\\User\\.Default";
   m.dyn.base = u"\\DynData";
+  m.arch = m.options.newHiveArch;
   m.load(m.machine);
-  m.machine64 = machineIs64Bit(m.machine.file);
+  if (m.machine.seen.exists) m.arch = m.machine.hive.arch();
   m.load(m.userDefault);
   // The current user's SID is the one user.reg says it is relative to.
   m.user.base = u"\\User\\" + std::u16string(kDefaultUserSid);
@@ -411,6 +403,10 @@ Registry::~Registry() {
 
 const std::filesystem::path& Registry::rootFolder() const {
   return impl_->folder;
+}
+
+HiveArch Registry::arch() const {
+  return impl_->arch;
 }
 
 bool Registry::keyExists(RootKey root, std::string_view path) const {

@@ -21,7 +21,8 @@
 // writes (for the same value the later save wins). While a wineserver serves the root (a Wine
 // prefix), save() waits for it to end and then refuses: the server would write its own copy of
 // the registry over the hives when it ends.
-// On a 64-bit machine ("#arch=win64" in system.reg) an object made with RegistryView::Bits32
+// New hives carry the root's "#arch=" line (see RegistryOptions::newHiveArch).
+// On a 64-bit machine (see arch()) an object made with RegistryView::Bits32
 // sees the registry as a 32-bit program does (see registry_view.h); otherwise paths are taken
 // as they are.
 #pragma once
@@ -36,6 +37,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/registry/hive_arch.h"
 #include "platform/registry/registry_view.h"
 
 namespace platform {
@@ -92,6 +94,9 @@ struct RegistryOptions {
   // Test hook: called during save() after the temporary file is written and synced, right
   // before it is renamed over the hive. Receives the hive and the temporary file.
   std::function<void(const std::filesystem::path& hive, const std::filesystem::path& temp)> beforeRename;
+  // The "#arch=" line of hives this object creates while the root has no system.reg; when it
+  // has one, new hives take that hive's architecture, so the three always agree.
+  HiveArch newHiveArch = HiveArch::Win64;
   // How long save() waits for a wineserver serving the root to end before it refuses. Wine's
   // server stays three seconds after its last program by default.
   std::chrono::milliseconds wineServerPatience{10000};
@@ -109,6 +114,10 @@ class Registry {
   Registry& operator=(const Registry&) = delete;
 
   const std::filesystem::path& rootFolder() const;
+  // The machine the root stands for: the architecture of system.reg (as loaded, or as it will be
+  // written when there is none yet).
+  HiveArch arch() const;
+  bool is64Bit() const { return arch() == HiveArch::Win64; }
 
   // --- keys ------------------------------------------------------------------------------
   bool keyExists(RootKey root, std::string_view path) const;

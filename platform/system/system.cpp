@@ -51,7 +51,8 @@ void writeTemplateRegistry(const SystemRoot& root, Registry& registry) {
 System::System(SystemRoot root)
     : root_(std::make_unique<SystemRoot>(std::move(root))),
       fs_(std::make_unique<FileSystem>(*root_)),
-      registry_(std::make_unique<Registry>(root_->hostDir())) {}
+      registry_(std::make_unique<Registry>(root_->hostDir(), RegistryOptions{.newHiveArch = root_->arch()})) {
+}
 
 std::unique_ptr<System> System::create(const std::filesystem::path& hostDir, const RootTemplate& tpl) {
   std::unique_ptr<System> system(new System(SystemRoot::create(hostDir, tpl)));

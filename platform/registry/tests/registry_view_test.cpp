@@ -132,11 +132,13 @@ TEST(RegistryView, A32BitProgramOnA64BitRootWritesAndReadsItsOwnView) {
 }
 
 TEST(RegistryView, A32BitRootHasOneView) {
+  // A win32 system.reg, and a root without one made as a 32-bit machine.
   for (const char* machine : {kWin32Machine, static_cast<const char*>(nullptr)}) {
     TempRoot root;
     if (machine) root.write("system.reg", machine);
     {
-      Registry reg(root.path(), RegistryOptions{.view = RegistryView::Bits32});
+      Registry reg(root.path(),
+                   RegistryOptions{.newHiveArch = HiveArch::Win32, .view = RegistryView::Bits32});
       ASSERT_TRUE(reg.writeString(RootKey::LocalMachine, "Software\\Vantrel\\Demo", "Path", "C:\\Demo"));
       ASSERT_TRUE(reg.writeString(RootKey::ClassesRoot, "CLSID\\{1}", "", "demo"));
       reg.save();
