@@ -33,8 +33,8 @@ class System {
                                               const RootTemplate& tpl = {},
                                               ProgramBits bits = ProgramBits::Native);
 
-  // The per-user default root: $APKIT_ROOT, else $XDG_DATA_HOME/apkit/root, else
-  // ~/.local/share/apkit/root.
+  // The per-user default root: $APKIT_ROOT, else $WINEPREFIX (a Wine prefix serves as a root),
+  // else $XDG_DATA_HOME/apkit/root, else ~/.local/share/apkit/root.
   static std::filesystem::path defaultRootDir();
 
   SystemRoot& root() { return *root_; }

@@ -150,14 +150,13 @@ int show(const std::vector<std::string>& args, std::ostream& out) {
     out << "  " << letter << ": -> "
         << platform::EscapeControlCharacters(ec ? link.string() : target.string()) << "\n";
   }
-  const char* sources[][2] = {{"HKCU", "user"}, {"HKLM", "common"}};
-  for (const auto& [rootName, label] : sources) {
-    RootKey key = *platform::rootFromName(rootName);
-    const std::string path = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+  // As programs find them: the registry's "User Shell Folders", else "Shell Folders".
+  const std::pair<const char*, std::vector<platform::ShellFolder>> lists[] = {
+      {"user", root.userShellFolders()}, {"common", root.commonShellFolders()}};
+  for (const auto& [label, folders] : lists) {
     out << label << " shell folders:\n";
-    for (const std::string& name : system->registry().valueNames(key, path))
-      out << "  " << printable(name) << " = "
-          << printable(system->registry().readString(key, path, name).value_or("")) << "\n";
+    for (const platform::ShellFolder& f : folders)
+      out << "  " << printable(f.name) << " = " << printable(f.path) << "\n";
   }
   return 0;
 }

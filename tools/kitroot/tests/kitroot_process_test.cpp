@@ -230,8 +230,9 @@ TEST_F(KitrootTest, ShowTellsDrivesVersionAndShellFolders) {
     createRoot(c.windows);
     ProcessResult r = kitroot({"show", root_});
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    for (const std::string& line : {c.versionLine, c.systemFolder, std::string("C: -> ../drive_c"),
-                                    std::string("  Desktop = C:\\users\\user\\Desktop")})
+    for (const std::string& line :
+         {c.versionLine, c.systemFolder, std::string("C: -> ../drive_c"),
+          "  Desktop = C:\\users\\" + platform::RootTemplate::hostUserName() + "\\Desktop"})
       EXPECT_NE(r.out.find(line), std::string::npos) << c.windows << ": " << line << "\n" << r.out;
   }
   EXPECT_EQ(kitroot({"show", (dir_ / "nothing").string()}).exitCode, 3);
