@@ -117,16 +117,10 @@ std::unique_ptr<System> System::create(const std::filesystem::path& hostDir, con
                                        ProgramBits bits) {
   SystemRoot root = SystemRoot::create(hostDir, tpl);
   {
+    // The template names both views' keys itself: it writes in the machine's own view.
     Registry machine(root.hostDir(), RegistryOptions{.newHiveArch = root.arch()});
     writeTemplateRegistry(root, machine);
     machine.save();
-  }
-  if (root.is64Bit()) {
-    // A 64-bit Windows keeps the same settings for its 32-bit programs (under Wow6432Node).
-    Registry view32(root.hostDir(),
-                    RegistryOptions{.newHiveArch = root.arch(), .view = RegistryView::Bits32});
-    writeTemplateRegistry(root, view32);
-    view32.save();
   }
   return std::unique_ptr<System>(new System(std::move(root), bits));
 }
