@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <system_error>
 
 #include "platform/clock/clock.h"
 #include "platform/shell/session_control.h"
@@ -140,7 +141,7 @@ int main(int argc, char** argv) {
     }
 
     const fs::path rootDir = cl->root ? fs::path(*cl->root) : platform::System::defaultRootDir();
-    auto system = platform::System::openOrCreate(rootDir);
+    auto system = platform::System::openOrCreate(rootDir, {}, platform::ProgramBits::Bits32);
     const std::string programWin = system->fs().mapMedium(programDir);
     if (programWin.empty()) {
       std::cerr << "setup: cannot reach " << programDir << " as a drive of the system root\n";
@@ -184,6 +185,14 @@ int main(int argc, char** argv) {
     services.copyObserver = &unattended;
     const int code = unattended.exitCode(setup::RunProgramStart(
         app, context, programFile, source, setup::MakeInstallerWindows(made, services), observer));
+    // What the run wrote reaches the hives here, or the reason it cannot (a wineserver serving the
+    // prefix, for one) is told, instead of being swallowed when the registry is closed.
+    try {
+      system->registry().save();
+    } catch (const std::system_error& e) {
+      std::cerr << "setup: " << platform::EscapeControlCharacters(e.what()) << '\n';
+      return silent ? setup::kExitInstallError : 1;
+    }
     if (cl->saveAnswers) {
       if (!unattended.handedOver()) {
         std::cerr << "setup: no answers saved: the installation was not started\n";

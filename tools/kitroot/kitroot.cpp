@@ -26,11 +26,12 @@ constexpr const char* kUsage =
     "usage: kitroot COMMAND ...\n"
     "Administration of system roots (a folder laid out like a Wine prefix).\n"
     "\n"
-    "  kitroot create DIR [--windows 95|nt351|nt4|modern] [--user NAME]\n"
-    "      make a fresh root (a modern NT unless told otherwise)\n"
+    "  kitroot create DIR [--windows 95|nt351|nt4|modern] [--user NAME] [--arch win32|win64]\n"
+    "      make a fresh root (a modern 64-bit NT unless told otherwise)\n"
     "  kitroot boot DIR [--timeout SECONDS]\n"
     "      start the root as Windows starts: run the entries of RunServicesOnce, RunServices,\n"
-    "      RunOnce and Run (HKLM, then RunOnce and Run of HKCU), removing each once-entry before\n"
+    "      RunOnce and Run (HKLM, each followed on a 64-bit root by its 32-bit view, then RunOnce\n"
+    "      and Run of HKCU), removing each once-entry before\n"
     "      it runs; each program is waited for (default 120 seconds)\n"
     "  kitroot show DIR\n"
     "      drives, Windows version and folders, shell folders\n"
@@ -42,10 +43,12 @@ constexpr const char* kUsage =
     "  kitroot reg import DIR FILE\n"
     "      the root's registry; KEY begins with its root (HKLM, HKCU, HKCR, HKU, HKCC or the long\n"
     "      names); REG_DWORD data is decimal or 0x hexadecimal, REG_BINARY hexadecimal digits,\n"
-    "      REG_MULTI_SZ strings separated by \\0; without /v, add makes the key and delete removes it\n"
+    "      REG_MULTI_SZ strings separated by \\0; without /v, add makes the key and delete removes it;\n"
+    "      /reg:32 (with any operation) works in the view of a 32-bit program, which on a 64-bit root\n"
+    "      finds HKLM\\Software under Wow6432Node but for the keys both views share\n"
     "  kitroot uninstall DIR PRODUCT [ARGUMENT...] [--timeout SECONDS]\n"
-    "      run the UninstallString registered for PRODUCT (with the arguments appended, for\n"
-    "      example /silent) and wait for it\n"
+    "      run the UninstallString registered for PRODUCT (in the 32-bit view, else the 64-bit\n"
+    "      one; with the arguments appended, for example /silent) and wait for it\n"
     "\n"
     "Exit status: 0 done, 1 the operation failed (not found, a program that did not start or\n"
     "failed), 2 bad arguments, 3 the root or its registry could not be opened, created or saved;\n"
@@ -62,9 +65,10 @@ std::string printable(std::string_view ansi) {
   return platform::EscapeControlCharacters(platform::ansiToUtf8(ansi));
 }
 
-std::unique_ptr<platform::System> openRoot(const std::string& dir) {
+std::unique_ptr<platform::System> openRoot(const std::string& dir,
+                                           platform::ProgramBits bits = platform::ProgramBits::Native) {
   try {
-    return platform::System::open(dir);
+    return platform::System::open(dir, bits);
   } catch (const std::exception& e) {
     throw RootError{e.what()};
   }
@@ -92,6 +96,7 @@ int create(const std::vector<std::string>& args, std::ostream& out) {
   if (args.size() < 2) throw UsageError{"create needs a folder"};
   platform::RootTemplate tpl = platform::RootTemplate::modernNt();
   std::string user;
+  std::optional<platform::HiveArch> arch;
   for (std::size_t i = 2; i < args.size(); ++i) {
     if (args[i] == "--windows" && i + 1 < args.size()) {
       const std::string& v = args[++i];
@@ -107,11 +112,15 @@ int create(const std::vector<std::string>& args, std::ostream& out) {
         throw UsageError{"unknown Windows version \"" + v + "\" (95, nt351, nt4 or modern)"};
     } else if (args[i] == "--user" && i + 1 < args.size()) {
       user = args[++i];
+    } else if (args[i] == "--arch" && i + 1 < args.size()) {
+      arch = platform::hiveArchOfLine("#arch=" + args[++i]);
+      if (!arch) throw UsageError{"unknown architecture \"" + args[i] + "\" (win32 or win64)"};
     } else {
       throw UsageError{"unknown argument \"" + args[i] + "\""};
     }
   }
   if (!user.empty()) tpl.userName = user;
+  if (arch) tpl.arch = *arch;
   try {
     platform::System::create(args[1], tpl);
   } catch (const std::exception& e) {
@@ -129,6 +138,7 @@ int show(const std::vector<std::string>& args, std::ostream& out) {
   out << "root: " << platform::EscapeControlCharacters(root.hostDir().string()) << "\n";
   out << "Windows: " << (v.isNt() ? "NT" : "9x") << " " << v.major << "." << v.minor << " build " << v.build
       << "\n";
+  out << "architecture: " << (root.is64Bit() ? "win64" : "win32") << "\n";
   out << "user: " << printable(root.userName()) << "\n";
   out << "Windows folder: " << printable(root.windowsDir()) << "\n";
   out << "system folder: " << printable(root.systemDir()) << "\n";
@@ -140,14 +150,13 @@ int show(const std::vector<std::string>& args, std::ostream& out) {
     out << "  " << letter << ": -> "
         << platform::EscapeControlCharacters(ec ? link.string() : target.string()) << "\n";
   }
-  const char* sources[][2] = {{"HKCU", "user"}, {"HKLM", "common"}};
-  for (const auto& [rootName, label] : sources) {
-    RootKey key = *platform::rootFromName(rootName);
-    const std::string path = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+  // As programs find them: the registry's "User Shell Folders", else "Shell Folders".
+  const std::pair<const char*, std::vector<platform::ShellFolder>> lists[] = {
+      {"user", root.userShellFolders()}, {"common", root.commonShellFolders()}};
+  for (const auto& [label, folders] : lists) {
     out << label << " shell folders:\n";
-    for (const std::string& name : system->registry().valueNames(key, path))
-      out << "  " << printable(name) << " = "
-          << printable(system->registry().readString(key, path, name).value_or("")) << "\n";
+    for (const platform::ShellFolder& f : folders)
+      out << "  " << printable(f.name) << " = " << printable(f.path) << "\n";
   }
   return 0;
 }
@@ -324,10 +333,18 @@ RegistryValue parseData(const RegOptions& o) {
   throw UsageError{"unknown value type \"" + o.type + "\""};
 }
 
-int reg(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int reg(std::vector<std::string> args, std::ostream& out, std::ostream& err) {
+  // "/reg:32" anywhere: the view of a 32-bit program; "/reg:64" (the default) the machine's own.
+  auto bits = platform::ProgramBits::Native;
+  std::erase_if(args, [&](const std::string& a) {
+    const std::string lower = platform::toLowerAnsi(a);
+    if (lower == "/reg:32") bits = platform::ProgramBits::Bits32;
+    if (lower == "/reg:64") bits = platform::ProgramBits::Native;
+    return lower == "/reg:32" || lower == "/reg:64";
+  });
   if (args.size() < 3) throw UsageError{"reg needs an operation and a folder"};
   const std::string& op = args[1];
-  auto system = openRoot(args[2]);
+  auto system = openRoot(args[2], bits);
   platform::Registry& registry = system->registry();
 
   if (op == "import") {
@@ -427,13 +444,16 @@ int uninstall(const std::vector<std::string>& args, std::ostream& out, std::ostr
       extra += " " + platform::utf8ToAnsi(args[i]);
     }
   }
-  auto system = openRoot(args[1]);
+  // The kit's uninstallers are 32-bit programs; a product may be registered in either view.
+  auto system = openRoot(args[1], platform::ProgramBits::Bits32);
   const std::string product = platform::utf8ToAnsi(args[2]);
   if (product.empty() || product.find('\\') != std::string::npos)
     throw UsageError{"a product name is one registry key name"};
   const std::string key = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + product;
   std::optional<std::string> command =
       system->registry().readString(RootKey::LocalMachine, key, "UninstallString");
+  if (!command)
+    command = openRoot(args[1])->registry().readString(RootKey::LocalMachine, key, "UninstallString");
   if (!command || command->empty()) {
     err << "kitroot: no uninstall entry for " << printable(product) << "\n";
     return 1;

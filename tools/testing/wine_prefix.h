@@ -42,7 +42,9 @@ class WinePrefix {
  private:
   RunOptions options(std::chrono::seconds limit) const {
     return {.environment = {"WINEPREFIX=" + path().string(), "TMPDIR=" + (dir_ / "tmp").string(),
-                            "WINEDEBUG=-all", "WINEDLLOVERRIDES=mscoree,mshtml="},
+                            "WINEDEBUG=-all", "WINEDLLOVERRIDES=mscoree,mshtml=",
+                            // Arguments and output in UTF-8, whatever the test's own locale.
+                            "LC_ALL=C.UTF-8"},
             .timeout = limit};
   }
 

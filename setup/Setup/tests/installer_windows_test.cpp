@@ -161,7 +161,8 @@ TEST_F(Start, GroupListFromTheProgramGroupServiceOrEmptyWithoutOne) {
     ui.responder().alwaysAnswer({.text = "Leave setup?", .answer = MessageResult::Yes});
     EXPECT_EQ(run(), 0);
     const std::vector<std::string> expected =
-        service ? std::vector<std::string>{"Accessories", "Startup", "Zeta"} : std::vector<std::string>{};
+        service ? std::vector<std::string>{"Accessories", "Administrative Tools", "StartUp", "Zeta"}
+                : std::vector<std::string>{};
     EXPECT_EQ(items, expected);
     context.setDdeBus(nullptr);
     context.state = SetupState{};

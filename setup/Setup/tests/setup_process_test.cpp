@@ -70,13 +70,14 @@ TEST(SetupProcess, ScriptPresentShowsTheLoadingScreenWithMessageOneAndAFullGauge
       << text.str();
   EXPECT_NE(text.str().find("ProgressBar pr_load16 46,49 212x16 pos=100"), std::string::npos) << text.str();
   // The root was made from the template and the program's folder became a drive of it for this
-  // run (the script above was read through it): the drive's link and its record went with the run.
+  // run (the script above was read through it): the drive's link, its record and the record folder
+  // went with the run; the root's own settings stay.
   std::error_code ec;
   EXPECT_TRUE(std::filesystem::is_directory(temp.path() / "root" / "dosdevices" / "c:"));
   EXPECT_FALSE(std::filesystem::exists(
       std::filesystem::symlink_status(temp.path() / "root" / "dosdevices" / "d:", ec)));
-  EXPECT_TRUE(std::filesystem::is_directory(temp.path() / "root" / ".kit" / "media"));
-  EXPECT_TRUE(std::filesystem::is_empty(temp.path() / "root" / ".kit" / "media", ec));
+  EXPECT_FALSE(std::filesystem::exists(temp.path() / "root" / ".kit" / "media"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(temp.path() / "root" / ".kit" / "system.ini"));
 }
 
 TEST(SetupProcess, UnknownOptionIsRefused) {

@@ -2,6 +2,7 @@
 // against exit codes, standard error, the step log and the files in a fresh root; hostile answers
 // files and bad options end with 2 before anything is touched; --help documents it all.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -24,9 +25,12 @@ const fs::path kDist = DEMO_DIST;
 constexpr const char* kInstall = "C:\\Program Files\\Demo AP";
 
 // Standard output and error together. No display: what a silent run on a server meets.
-ProcessResult RunSetup(const std::vector<std::string>& args) {
-  return kittest::runProcess(
-      SETUP_EXE, args, {.without = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}, .mergeOutput = true});
+// `set`: NAME=VALUE settings for the run.
+ProcessResult RunSetup(const std::vector<std::string>& args, std::vector<std::string> set = {}) {
+  return kittest::runProcess(SETUP_EXE, args,
+                             {.environment = std::move(set),
+                              .without = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"},
+                              .mergeOutput = true});
 }
 
 std::string ReadHost(const fs::path& p) {
@@ -194,6 +198,43 @@ TEST_F(Unattended, SilentWithoutADisplayInstallsWithoutWindows) {
       {"--silent", "--root", root.string(), "--program-dir", dist.string(), "--answers", file.string()});
   EXPECT_EQ(r.exitCode, 0) << r.out;
   EXPECT_TRUE(installed("demoap.exe"));
+}
+
+TEST_F(Unattended, AWineserverServingTheRootStopsTheRegistrySaveAndSaysSo) {
+  // The root as a Wine prefix whose server (a stand-in holding its lock) runs from a folder under
+  // the TMPDIR of the run.
+  platform::System::create(root);
+  const fs::path tmp = temp.path() / "tmp";
+  std::ofstream(root / "wineserver") << "wine-stand-in";
+  struct stat st {};
+  ASSERT_EQ(::stat(root.c_str(), &st), 0);
+  char leaf[64];
+  std::snprintf(leaf, sizeof leaf, "server-%llx-%llx", static_cast<unsigned long long>(st.st_dev),
+                static_cast<unsigned long long>(st.st_ino));
+  const fs::path serverDir = tmp / "wine-stand-in" / leaf;
+  fs::create_directories(serverDir);
+  std::ofstream(serverDir / "lock").flush();
+  const std::string uninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\DemoAPUtility";
+  const fs::path answers = temp.path() / "answers.txt";
+  std::ofstream(answers, std::ios::binary) << "user=Jane Doe\n";
+  const std::vector<std::string> args = {"--silent",      "--root",  root.string(),    "--program-dir",
+                                         dist.string(),   "--answers", answers.string()};
+  {
+    kittest::LockHolder server(serverDir / "lock", kittest::LockHolder::Kind::Record);
+    ASSERT_TRUE(server.locked());
+    const ProcessResult r = RunSetup(args, {"TMPDIR=" + tmp.string()});
+    EXPECT_NE(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find("wineserver -k"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(root.string()), std::string::npos) << r.out;
+    EXPECT_FALSE(platform::System::open(root, platform::ProgramBits::Bits32)
+                     ->registry()
+                     .keyExists(platform::RootKey::LocalMachine, uninstallKey));
+  }
+  const ProcessResult r = RunSetup(args, {"TMPDIR=" + tmp.string()});
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_TRUE(platform::System::open(root, platform::ProgramBits::Bits32)
+                  ->registry()
+                  .keyExists(platform::RootKey::LocalMachine, uninstallKey));
 }
 
 TEST_F(Unattended, TheRunsStepsFromTheUninstallLogAreInTheStepLog) {

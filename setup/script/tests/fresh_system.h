@@ -22,8 +22,13 @@ namespace setup::testing {
 struct FreshSystem {
   static constexpr const char* kProgram = "C:\\CD\\SETUP.EXE";  // the installer as it starts from the CD
 
+  // The installer itself is a 32-bit program (Bits32: on a 64-bit root it sees the 32-bit view);
+  // tests of pieces that do not depend on the view keep the native one.
+  explicit FreshSystem(platform::ProgramBits bits = platform::ProgramBits::Native)
+      : system(platform::System::create(temp.path() / "root", {}, bits)) {}
+
   kittest::TempDir temp{"setup"};
-  std::unique_ptr<platform::System> system = platform::System::create(temp.path() / "root");
+  std::unique_ptr<platform::System> system;
   SetupContext context{system->fs(), system->registry()};
 
   std::filesystem::path host(const std::string& winPath) const {
@@ -38,6 +43,7 @@ struct FreshSystem {
 };
 
 struct HeadlessSetup : FreshSystem {
+  using FreshSystem::FreshSystem;
   platform::VirtualClock clock;
   platform::ui::HeadlessBackend ui{clock};
   platform::ui::Application app{ui, clock};

@@ -34,6 +34,8 @@ inline std::string ScriptText(const std::vector<std::string>& lines,
 }
 
 struct WizardFixture : ::testing::Test, HeadlessSetup {
+  // The installer is a 32-bit program: on the (64-bit) root it sees the 32-bit view.
+  WizardFixture() : HeadlessSetup(platform::ProgramBits::Bits32) {}
   platform::ui::FormPtr<Tdlg_folder> dialog;
   platform::ui::FormPtr<Tleader> wizard;
 

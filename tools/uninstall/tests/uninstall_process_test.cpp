@@ -27,7 +27,8 @@ class UninstallProcessTest : public ::testing::Test {
     // No display: without /silent the uninstaller has no one to ask and says so.
     for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) ::unsetenv(var);
     root_ = (dir_ / "root").string();
-    auto system = platform::System::create(root_);
+    // As the installer, a 32-bit program, left it.
+    auto system = platform::System::create(root_, {}, platform::ProgramBits::Bits32);
     auto& files = system->fs();
     std::string kit = files.mapMedium(kUninstall.parent_path());
     ASSERT_FALSE(kit.empty());
@@ -65,7 +66,9 @@ TEST_F(UninstallProcessTest, KitrootRunsTheRegisteredUninstallerWhichRemovesEver
   EXPECT_NE(r.out.find("Deinstallation von Demo: done"), std::string::npos) << r.out;
   EXPECT_FALSE(fs::exists(dir_ / "root/drive_c/Program Files/Demo"));
   EXPECT_TRUE(fs::is_directory(dir_ / "root/drive_c/Program Files"));
-  EXPECT_FALSE(platform::System::open(root_)->registry().keyExists(RootKey::LocalMachine, kEntry));
+  EXPECT_FALSE(platform::System::open(root_, platform::ProgramBits::Bits32)
+                   ->registry()
+                   .keyExists(RootKey::LocalMachine, kEntry));
   // Nothing is left to run a second time, and kitroot says so.
   r = kitroot({"uninstall", root_, "Demo", "/silent"});
   EXPECT_EQ(r.exitCode, 1);
