@@ -525,8 +525,8 @@ void Registry::save() {
                             "the registry of the Wine prefix " + prefix +
                                 " cannot be saved while a wineserver serves it (the server would write its "
                                 "own copy over it when it ends); close the prefix's Wine programs or run "
-                                "\"WINEPREFIX=" +
-                                prefix + " wineserver -k\", then try again");
+                                "\"WINEPREFIX='" +
+                                prefix + "' wineserver -k\", then try again");
   }
   impl_->saveSlot(impl_->machine);
   impl_->saveSlot(impl_->user);
