@@ -1,12 +1,15 @@
-// The demo's Windows program as the build makes it: the kit's version reader finds the version the
-// build gave it, and the product folder that is packed carries exactly this program.
+// The demo as the build makes it: the kit's version reader finds the version the build gave the
+// program, the product folder that is packed carries exactly this program, and the packed
+// distribution runs the program's archive across its two disks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 
 #include "platform/fs/pe_version.h"
+#include "tools/mkdist/distribution_listing.h"
 
 namespace {
 
@@ -27,7 +30,11 @@ std::string Bytes(const fs::path& p) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// Empty when the cross compiler was missing and the product carries the placeholder.
+const std::string kBuiltProgram = DEMO_AP_EXE;
+
 TEST(DemoProgram, KitReadsTheVersionTheBuildGaveIt) {
+  if (kBuiltProgram.empty()) GTEST_SKIP() << "no i686 mingw-w64 cross compiler: the placeholder is packed";
   std::optional<platform::FixedFileInfo> info = platform::readFixedFileInfo(fs::path(DEMO_AP_EXE));
   ASSERT_TRUE(info) << DEMO_AP_EXE;
   auto [ms, ls] = Halves(DEMO_AP_VERSION);
@@ -42,10 +49,30 @@ TEST(DemoProgram, KitReadsTheVersionTheBuildGaveIt) {
 }
 
 TEST(DemoProgram, ProductFolderCarriesTheBuiltProgram) {
+  if (kBuiltProgram.empty()) GTEST_SKIP() << "no i686 mingw-w64 cross compiler: the placeholder is packed";
   const std::string built = Bytes(DEMO_AP_EXE);
   ASSERT_GT(built.size(), 1024u);
   EXPECT_EQ(built.substr(0, 2), "MZ");
   EXPECT_EQ(Bytes(fs::path(DEMO_PRODUCT) / "demoap.exe"), built);
+}
+
+TEST(DemoProgram, DistributionRunsTheProgramAcrossBothDisks) {
+  std::vector<mkdist::DistributionRow> rows = mkdist::ListDistribution(DEMO_DIST);
+  int disks = 0;
+  bool found = false;
+  for (const auto& row : rows) {
+    ASSERT_TRUE(row.archive) << row.problem;
+    ASSERT_EQ(row.archive->entries.size(), 1u);
+    disks = std::max(disks, row.record.disk);
+    if (row.archive->entries[0].name != "demoap.exe") continue;
+    found = true;
+    EXPECT_EQ(row.record.disk, 1);
+    EXPECT_EQ(row.disksRead, 2) << "the program's archive should run on into the second disk";
+    EXPECT_EQ(row.archive->entries[0].expandedSize,
+              static_cast<std::int32_t>(Bytes(fs::path(DEMO_PRODUCT) / "demoap.exe").size()));
+  }
+  EXPECT_TRUE(found);
+  EXPECT_EQ(disks, 2);
 }
 
 }  // namespace
