@@ -5,8 +5,8 @@
 #  3. wine runs the installed demoap.exe from its installed path: it must print the installation
 #     folder setup recorded under HKLM\Software (as a 32-bit program sees the registry) and its
 #     own file version, the version the build gave it;
-#  4. wine reg query finds the uninstall entry in the 32-bit view of the registry (the installer is
-#     a 32-bit program);
+#  4. wine reg query finds the uninstall entry in the 32-bit view of the registry, and not in the
+#     64-bit view (the installer is a 32-bit program);
 #  5. kitroot uninstall runs the registered uninstaller; afterwards wine reg query finds the entry
 #     in neither view, the value the program read is gone and so is the program file.
 # Skipped (exit 77) only when Wine, its 32-bit half or the cross compiler is missing.
@@ -81,6 +81,10 @@ tr -d '\r' < "$work/entry.txt" | cat -v
 display=$(inf_value software name_display)
 grep -q "DisplayName  *REG_SZ  *$display" "$work/entry.txt" || fail "the entry's DisplayName is not $display"
 grep -q "UninstallString  *REG_SZ  *." "$work/entry.txt" || fail "the entry has no UninstallString"
+# A 32-bit installer's keys under HKLM\Software live in Wow6432Node only.
+rc=0
+wine_run reg query "$entry" /reg:64 > "$work/entry64.txt" 2>&1 || rc=$?
+[ "$rc" = 1 ] || { tr -d '\r' < "$work/entry64.txt" | cat -v >&2; fail "the 64-bit view holds the entry too ($rc)"; }
 
 echo "== kitroot uninstall PREFIX $product /silent"
 rc=0
