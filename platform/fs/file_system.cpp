@@ -4,6 +4,7 @@
 #include "platform/fs/file_system_internal.h"
 #include "platform/fs/media_drives.h"
 #include "platform/fs/share_table.h"
+#include "platform/fs/system32_redirect.h"
 #include "platform/fs/windows_path.h"
 #include "platform/text/ansi.h"
 
@@ -14,8 +15,9 @@
 namespace platform {
 namespace fs = std::filesystem;
 
-FileSystem::FileSystem(SystemRoot& root)
+FileSystem::FileSystem(SystemRoot& root, FileSystemView view)
     : root_(root),
+      redirectSystemFolder_(view == FileSystemView::Bits32 && root.is64Bit()),
       shares_(std::make_shared<ShareTable>()),
       media_(std::make_unique<MediaDrives>(root.hostDir())) {}
 FileSystem::~FileSystem() = default;
@@ -83,6 +85,21 @@ std::optional<FileSystem::Resolved> FileSystem::resolve(std::string_view winPath
   auto abs = winpath::absolute(*parsed, current);
   if (!abs) return std::nullopt;
 
+  // A 32-bit program's system folder; the Windows path keeps the name it was given.
+  std::optional<std::size_t> redirected;
+  std::string givenName;
+  if (redirectSystemFolder_ && !abs->unc) {
+    auto win = winpath::parse(root_.windowsDir());
+    if (win && win->anchor == winpath::Anchor::Drive && (win->drive | 0x20) == (abs->drive | 0x20)) {
+      std::vector<std::string> path = abs->components;
+      if (auto at = redirectSystemFolder(path, win->components)) {
+        givenName = abs->components[*at];
+        redirected = at;
+        abs->components = std::move(path);
+      }
+    }
+  }
+
   Resolved r;
   std::optional<fs::path> base;
   if (abs->unc) {
@@ -117,6 +134,7 @@ std::optional<FileSystem::Resolved> FileSystem::resolve(std::string_view winPath
     }
     r.host /= ansiToUtf8(c);
   }
+  if (redirected) abs->components[*redirected] = givenName;
   r.win = abs->str();
   if (r.onMedium && !linksStayInside(r.driveRoot, r.host)) return std::nullopt;
   return r;

@@ -78,9 +78,14 @@ struct DosDateTime {
 class ShareTable;
 class MediaDrives;
 
+// The program a FileSystem stands for. A 32-bit one on a 64-bit root finds its system folder
+// redirected (system32 is syswow64, see system32_redirect.h); the paths it is given and told keep
+// saying system32, as Windows keeps them for such a program.
+enum class FileSystemView { Native, Bits32 };
+
 class FileSystem {
  public:
-  explicit FileSystem(SystemRoot& root);
+  explicit FileSystem(SystemRoot& root, FileSystemView view = FileSystemView::Native);
   ~FileSystem();
   FileSystem(const FileSystem&) = delete;
   FileSystem& operator=(const FileSystem&) = delete;
@@ -186,6 +191,7 @@ class FileSystem {
   std::optional<std::filesystem::path> uncTarget(std::string_view server, std::string_view share) const;
 
   SystemRoot& root_;
+  bool redirectSystemFolder_ = false;
   std::shared_ptr<ShareTable> shares_;
   std::unique_ptr<MediaDrives> media_;
   std::string currentDir_ = "C:\\";

@@ -89,6 +89,13 @@ MediaDrives::~MediaDrives() {
     if (fs::read_symlink(linkOf(letter), ec) == dir) fs::remove(linkOf(letter), ec);
     fs::remove(recordOf(letter), ec);
   }
+  if (!madeRecordFolder_) return;
+  // The record folders go with the last record, so that a Wine prefix is left as it was found
+  // (a root of the kit keeps .kit for its settings). Removing a folder that is not empty fails,
+  // which leaves another run's records alone.
+  std::error_code ec;
+  fs::remove(records_, ec);
+  fs::remove(records_.parent_path(), ec);
 }
 
 fs::path MediaDrives::linkOf(char letter) const {
@@ -133,6 +140,8 @@ bool MediaDrives::claim(char letter, const fs::path& dir) {
   std::error_code ec;
   const fs::path record = recordOf(letter);
   if (!mine_.contains(letter)) {
+    // Another run ending may just have removed the emptied record folder.
+    fs::create_directories(records_, ec);
     fs::path tmp = records_ / (std::string{letter} + "." + runId_.substr(runId_.rfind(' ') + 1) + ".new");
     {
       std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
@@ -173,6 +182,7 @@ bool MediaDrives::claim(char letter, const fs::path& dir) {
 
 std::optional<char> MediaDrives::map(const fs::path& canonicalDir) {
   std::error_code ec;
+  madeRecordFolder_ = true;
   fs::create_directories(records_, ec);
   if (ec) return std::nullopt;
   clearStaleRecords();

@@ -22,8 +22,9 @@ namespace platform {
 class MediaDrives {
  public:
   explicit MediaDrives(std::filesystem::path rootDir);
-  // Removes the links and records this object made (a link somebody changed since stays); in a
-  // child process forked from the run, nothing.
+  // Removes the links and records this object made (a link somebody changed since stays), and
+  // ROOT/.kit/media and ROOT/.kit when that leaves them empty; in a child process forked from the
+  // run, nothing.
   ~MediaDrives();
   MediaDrives(const MediaDrives&) = delete;
   MediaDrives& operator=(const MediaDrives&) = delete;
@@ -49,6 +50,7 @@ class MediaDrives {
   long pid_;                                    // the process of this run
   std::string runId_;                           // "pid start-time token"
   std::map<char, std::filesystem::path> mine_;  // letter -> medium folder
+  bool madeRecordFolder_ = false;               // map() was called
 };
 
 }  // namespace platform

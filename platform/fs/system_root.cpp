@@ -3,7 +3,11 @@
 #include "platform/fs/host_file.h"
 #include "platform/text/ansi.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -36,6 +40,20 @@ RootTemplate RootTemplate::nt4() {
 }
 RootTemplate RootTemplate::modernNt() {
   return RootTemplate{};
+}
+
+std::string RootTemplate::hostUserName() {
+  auto usable = [](std::string_view n) {
+    return !n.empty() && n.size() <= 64 && n != "." && n != ".." &&
+           std::none_of(n.begin(), n.end(), [](char c) {
+             return static_cast<unsigned char>(c) < 0x20 ||
+                    std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos;
+           });
+  };
+  if (const char* user = std::getenv("USER"); user && usable(user)) return utf8ToAnsi(user);
+  if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_name && usable(pw->pw_name))
+    return utf8ToAnsi(pw->pw_name);
+  return "user";
 }
 
 namespace {
@@ -125,6 +143,7 @@ SystemRoot SystemRoot::create(const fs::path& hostDir, const RootTemplate& tpl) 
   if (r.hostDir_.has_filename() == false) r.hostDir_ = r.hostDir_.parent_path();
   r.version_ = tpl.version;
   r.userName_ = tpl.userName;
+  r.arch_ = tpl.arch;
   r.windowsDir_ = "C:\\windows";
   r.systemDir_ = tpl.version.isNt() ? "C:\\windows\\system32" : "C:\\windows\\system";
 
@@ -139,8 +158,9 @@ SystemRoot SystemRoot::create(const fs::path& hostDir, const RootTemplate& tpl) 
   makeDirs(onDriveC(r.hostDir_, r.fontsDir()));
   makeDirs(onDriveC(r.hostDir_, r.tempDir()));
   makeDirs(onDriveC(r.hostDir_, "C:\\Program Files"));
-  for (const auto& f : r.userShellFolders()) makeDirs(onDriveC(r.hostDir_, f.path));
-  for (const auto& f : r.commonShellFolders()) makeDirs(onDriveC(r.hostDir_, f.path));
+  for (const auto& f : r.templateUserShellFolders()) makeDirs(onDriveC(r.hostDir_, f.path));
+  for (const auto& f : r.templateCommonShellFolders()) makeDirs(onDriveC(r.hostDir_, f.path));
+  if (r.hasModernProfiles()) makeDirs(onDriveC(r.hostDir_, r.userProfileDir() + "\\AppData\\LocalLow"));
   r.save();
   return r;
 }
@@ -189,6 +209,10 @@ void SystemRoot::load() {
   if (auto it = v.find("user"); it != v.end() && !it->second.empty()) userName_ = it->second;
   if (auto it = v.find("windowsdir"); it != v.end() && it->second.size() > 3) windowsDir_ = it->second;
   if (auto it = v.find("systemdir"); it != v.end() && it->second.size() > 3) systemDir_ = it->second;
+  if (auto it = v.find("arch"); it != v.end()) {
+    if (auto a = hiveArchOfLine("#arch=" + it->second)) arch_ = *a;
+  }
+  if (auto a = readHiveArch(systemHive())) arch_ = *a;
 }
 
 void SystemRoot::save() const {
@@ -202,7 +226,8 @@ void SystemRoot::save() const {
       << "Build=" << version_.build << "\n"
       << "User=" << userName_ << "\n"
       << "WindowsDir=" << windowsDir_ << "\n"
-      << "SystemDir=" << systemDir_ << "\n";
+      << "SystemDir=" << systemDir_ << "\n"
+      << "Arch=" << hiveArchLine(arch_).substr(6) << "\n";
   try {
     replaceHostFile(dir / "system.ini", out.str());
   } catch (const std::system_error& e) {
@@ -219,37 +244,114 @@ std::string SystemRoot::fontsDir() const {
   return windowsDir_ + "\\Fonts";
 }
 std::string SystemRoot::userProfileDir() const {
-  return "C:\\users\\" + userName_;
+  return profileDir_.empty() ? "C:\\users\\" + userName_ : profileDir_;
+}
+
+void SystemRoot::adopt(const RegistryFacts& facts) {
+  if (facts.version) version_ = *facts.version;
+  if (facts.profileDir.size() > 3) {
+    profileDir_ = facts.profileDir;
+    userName_ = profileDir_.substr(profileDir_.rfind('\\') + 1);
+  }
+  if (!facts.userFolders.empty()) userFolders_ = facts.userFolders;
+  if (!facts.commonFolders.empty()) commonFolders_ = facts.commonFolders;
 }
 
 std::vector<ShellFolder> SystemRoot::userShellFolders() const {
-  const std::string u = userProfileDir();
-  return {
-      {"Desktop", u + "\\Desktop"},
-      {"Programs", u + "\\Start Menu\\Programs"},
-      {"Start Menu", u + "\\Start Menu"},
-      {"Startup", u + "\\Start Menu\\Programs\\Startup"},
-      {"Fonts", fontsDir()},
-      {"Personal", u + "\\My Documents"},
-      {"Favorites", u + "\\Favorites"},
-      {"SendTo", u + "\\SendTo"},
-      {"Recent", u + "\\Recent"},
-      {"Templates", u + "\\Templates"},
-      {"AppData", u + "\\Application Data"},
-      {"NetHood", u + "\\NetHood"},
-      {"PrintHood", u + "\\PrintHood"},
-  };
+  return userFolders_ ? *userFolders_ : templateUserShellFolders();
 }
 
 std::vector<ShellFolder> SystemRoot::commonShellFolders() const {
   if (!version_.isNt()) return {};
-  const std::string p = "C:\\users\\Public";
-  return {
-      {"Common Desktop", p + "\\Desktop"},
-      {"Common Programs", p + "\\Start Menu\\Programs"},
-      {"Common Start Menu", p + "\\Start Menu"},
-      {"Common Startup", p + "\\Start Menu\\Programs\\Startup"},
+  return commonFolders_ ? *commonFolders_ : templateCommonShellFolders();
+}
+
+std::vector<ShellFolder> SystemRoot::templateUserShellFolders() const {
+  const std::string u = userProfileDir();
+  if (!hasModernProfiles()) {
+    return {
+        {"Desktop", u + "\\Desktop"},
+        {"Programs", u + "\\Start Menu\\Programs"},
+        {"Start Menu", u + "\\Start Menu"},
+        {"Startup", u + "\\Start Menu\\Programs\\Startup"},
+        {"Fonts", fontsDir()},
+        {"Personal", u + "\\My Documents"},
+        {"Favorites", u + "\\Favorites"},
+        {"SendTo", u + "\\SendTo"},
+        {"Recent", u + "\\Recent"},
+        {"Templates", u + "\\Templates"},
+        {"AppData", u + "\\Application Data"},
+        {"NetHood", u + "\\NetHood"},
+        {"PrintHood", u + "\\PrintHood"},
+    };
+  }
+  // As Wine 8 lays out a profile: the folder below the profile, and what follows %USERPROFILE%.
+  static const std::pair<const char*, const char*> inProfile[] = {
+      {"Desktop", "Desktop"},
+      {"Personal", "Documents"},
+      {"Favorites", "Favorites"},
+      {"My Music", "Music"},
+      {"My Pictures", "Pictures"},
+      {"My Videos", "Videos"},
+      {"AppData", "AppData\\Roaming"},
+      {"Local AppData", "AppData\\Local"},
+      {"Start Menu", "AppData\\Roaming\\Microsoft\\Windows\\Start Menu"},
+      {"Programs", "AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs"},
+      {"StartUp", "AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\StartUp"},
+      {"Administrative Tools",
+       "AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Administrative Tools"},
+      {"SendTo", "AppData\\Roaming\\Microsoft\\Windows\\SendTo"},
+      {"Recent", "AppData\\Roaming\\Microsoft\\Windows\\Recent"},
+      {"Templates", "AppData\\Roaming\\Microsoft\\Windows\\Templates"},
+      {"NetHood", "AppData\\Roaming\\Microsoft\\Windows\\Network Shortcuts"},
+      {"PrintHood", "AppData\\Roaming\\Microsoft\\Windows\\Printer Shortcuts"},
+      {"Cache", "AppData\\Local\\Microsoft\\Windows\\INetCache"},
+      {"Cookies", "AppData\\Local\\Microsoft\\Windows\\INetCookies"},
+      {"History", "AppData\\Local\\Microsoft\\Windows\\History"},
   };
+  std::vector<ShellFolder> out;
+  for (const auto& [name, rel] : inProfile)
+    out.push_back({name, u + "\\" + rel, std::string("%USERPROFILE%\\") + rel});
+  out.push_back({"Fonts", fontsDir(), fontsDir()});
+  return out;
+}
+
+std::vector<ShellFolder> SystemRoot::templateCommonShellFolders() const {
+  if (!version_.isNt()) return {};
+  if (!hasModernProfiles()) {
+    const std::string p = publicDir();
+    return {
+        {"Common Desktop", p + "\\Desktop"},
+        {"Common Programs", p + "\\Start Menu\\Programs"},
+        {"Common Start Menu", p + "\\Start Menu"},
+        {"Common Startup", p + "\\Start Menu\\Programs\\Startup"},
+    };
+  }
+  struct Row {
+    const char* name;
+    bool inProgramData;  // else in the public profile
+    const char* rel;
+  };
+  static const Row rows[] = {
+      {"Common AppData", true, ""},
+      {"Common Start Menu", true, "\\Microsoft\\Windows\\Start Menu"},
+      {"Common Programs", true, "\\Microsoft\\Windows\\Start Menu\\Programs"},
+      {"Common StartUp", true, "\\Microsoft\\Windows\\Start Menu\\Programs\\StartUp"},
+      {"Common Administrative Tools", true,
+       "\\Microsoft\\Windows\\Start Menu\\Programs\\Administrative Tools"},
+      {"Common Templates", true, "\\Microsoft\\Windows\\Templates"},
+      {"Common Desktop", false, "\\Desktop"},
+      {"Common Documents", false, "\\Documents"},
+      {"CommonMusic", false, "\\Music"},
+      {"CommonPictures", false, "\\Pictures"},
+      {"CommonVideo", false, "\\Videos"},
+  };
+  std::vector<ShellFolder> out;
+  for (const Row& r : rows) {
+    out.push_back({r.name, (r.inProgramData ? programDataDir() : publicDir()) + r.rel,
+                   std::string(r.inProgramData ? "%ProgramData%" : "%PUBLIC%") + r.rel});
+  }
+  return out;
 }
 
 std::string SystemRoot::shellFolder(std::string_view name) const {

@@ -313,10 +313,10 @@ Hive::Hive(Hive&&) noexcept = default;
 Hive& Hive::operator=(Hive&&) noexcept = default;
 Hive::~Hive() = default;
 
-std::vector<std::string> Hive::defaultPreamble(std::u16string_view base) {
+std::vector<std::string> Hive::defaultPreamble(std::u16string_view base, HiveArch arch) {
   std::string rel;
   for (const auto& c : splitPath(base)) rel += "\\\\" + regvalue::escapeWine(c, '[', ']');
-  return {std::string(kHeaderLine), std::string(kRelativeTo) + rel, "", "#arch=win32"};
+  return {std::string(kHeaderLine), std::string(kRelativeTo) + rel, "", std::string(hiveArchLine(arch))};
 }
 
 WPath Hive::base() const {
@@ -331,6 +331,13 @@ WPath Hive::base() const {
     return b;
   }
   return {};
+}
+
+HiveArch Hive::arch() const {
+  for (const auto& line : preamble_) {
+    if (auto a = hiveArchOfLine(line)) return *a;
+  }
+  return HiveArch::Win32;
 }
 
 bool Hive::empty() const {

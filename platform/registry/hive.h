@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/registry/hive_arch.h"
 #include "platform/registry/registry.h"
 
 namespace platform::reghive {
@@ -66,10 +67,13 @@ class Hive {
   static Hive parse(std::string_view text);
   std::string serialize() const;
 
-  // The preamble of a new hive relative to `base` ("\Machine", "\User\S-1-5-...").
-  static std::vector<std::string> defaultPreamble(std::u16string_view base);
+  // The preamble of a new hive relative to `base` ("\Machine", "\User\S-1-5-...") for a
+  // prefix of the given architecture.
+  static std::vector<std::string> defaultPreamble(std::u16string_view base, HiveArch arch = HiveArch::Win64);
   // Components of the ";; All keys relative to" path (for example {"User", "S-1-5-21-..."}).
   WPath base() const;
+  // The architecture the preamble's "#arch=" line names (Win32 without one, as Wine reads it).
+  HiveArch arch() const;
   bool empty() const;
 
   Key& root() { return *root_; }

@@ -12,7 +12,10 @@
 #include "platform/clock/clock.h"
 #include "platform/fs/host_file.h"
 #include "platform/registry/hive.h"
+#include "platform/registry/registry_view.h"
+#include "platform/registry/wine_server.h"
 #include "platform/text/ansi.h"
+#include "platform/text/printable.h"
 #include "platform/text/utf16.h"
 
 namespace platform {
@@ -223,24 +226,24 @@ void apply(Hive& hive, const Change& c) {
   }
 }
 
-class LockFile {
+// Saves of one root take turns under an flock on the root folder itself, so no lock file is
+// left in a Wine prefix. Every hive of the root shares the one lock.
+class RootLock {
  public:
-  explicit LockFile(const std::filesystem::path& hive) {
-    std::filesystem::path p = hive;
-    p += ".lock";
-    fd_ = ::open(p.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd_ < 0) throw ioError(errno, p, "cannot open lock");
+  explicit RootLock(const std::filesystem::path& folder) {
+    fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) throw ioError(errno, folder, "cannot open the root folder");
     while (::flock(fd_, LOCK_EX) != 0) {
       if (errno != EINTR) {
         int err = errno;
         ::close(fd_);
-        throw ioError(err, p, "cannot lock");
+        throw ioError(err, folder, "cannot lock the root folder");
       }
     }
   }
-  ~LockFile() { ::close(fd_); }  // closing releases the lock
-  LockFile(const LockFile&) = delete;
-  LockFile& operator=(const LockFile&) = delete;
+  ~RootLock() { ::close(fd_); }  // closing releases the lock
+  RootLock(const RootLock&) = delete;
+  RootLock& operator=(const RootLock&) = delete;
 
  private:
   int fd_ = -1;
@@ -261,6 +264,10 @@ struct Registry::Impl {
   RegistryOptions options;
   Slot machine, user, userDefault, dyn;
   std::u16string userSid{kDefaultUserSid};
+  HiveArch arch = HiveArch::Win64;  // of system.reg, and of every hive made here
+
+  // A 32-bit program's view of a 64-bit machine moves parts of HKLM\Software.
+  bool redirected() const { return options.view == RegistryView::Bits32 && arch == HiveArch::Win64; }
 
   std::uint64_t now() const {
     std::int64_t secs =
@@ -270,9 +277,9 @@ struct Registry::Impl {
 
   Hive loadHive(const Slot& s, FileId& id) const {
     id = {};
-    if (s.file.empty()) return Hive(Hive::defaultPreamble(s.base));
+    if (s.file.empty()) return Hive(Hive::defaultPreamble(s.base, arch));
     auto text = readWhole(s.file, id);
-    if (!text) return Hive(Hive::defaultPreamble(s.base));
+    if (!text) return Hive(Hive::defaultPreamble(s.base, arch));
     return Hive::parse(*text);
   }
 
@@ -297,11 +304,20 @@ struct Registry::Impl {
       full.insert(full.end(), p.begin(), p.end());
       return Place{&s, std::move(full)};
     };
+    auto inMachine = [&](Place pl) {
+      if (redirected()) {
+        pl.path = regview::redirectMachinePath(pl.path, [&](const WPath& own) {
+          const Key* k = machine.hive.find(own, false);
+          return k && !k->isLink();
+        });
+      }
+      return pl;
+    };
     switch (root) {
       case RootKey::LocalMachine:
-        return Place{&machine, p};
+        return inMachine(Place{&machine, p});
       case RootKey::ClassesRoot:
-        return prefixed(machine, {u"Software", u"Classes"});
+        return inMachine(prefixed(machine, {u"Software", u"Classes"}));
       case RootKey::CurrentConfig:
         return prefixed(machine, {u"System", u"CurrentControlSet", u"Hardware Profiles", u"Current"});
       case RootKey::CurrentUser:
@@ -332,7 +348,6 @@ struct Registry::Impl {
 
   void saveSlot(Slot& s) {
     if (s.file.empty() || s.pending.empty()) return;
-    LockFile lock(s.file);
     // Start from what is on disk now, other processes' saves included. When nobody wrote since
     // this object read the file, that is its own hive with the changes already applied.
     std::optional<Hive> fresh;
@@ -364,7 +379,9 @@ Registry::Registry(std::filesystem::path rootFolder, RegistryOptions options)
   m.userDefault.file = m.folder / "userdef.reg";
   m.userDefault.base = u"\\User\\.Default";
   m.dyn.base = u"\\DynData";
+  m.arch = m.options.newHiveArch;
   m.load(m.machine);
+  if (m.machine.seen.exists) m.arch = m.machine.hive.arch();
   m.load(m.userDefault);
   // The current user's SID is the one user.reg says it is relative to.
   m.user.base = u"\\User\\" + std::u16string(kDefaultUserSid);
@@ -386,6 +403,10 @@ Registry::~Registry() {
 
 const std::filesystem::path& Registry::rootFolder() const {
   return impl_->folder;
+}
+
+HiveArch Registry::arch() const {
+  return impl_->arch;
 }
 
 bool Registry::keyExists(RootKey root, std::string_view path) const {
@@ -496,6 +517,17 @@ bool Registry::modified() const {
 }
 
 void Registry::save() {
+  if (!modified()) return;
+  RootLock lock(impl_->folder);
+  if (!waitForWineServerEnd(impl_->folder, impl_->options.wineServerPatience)) {
+    const std::string prefix = EscapeControlCharacters(impl_->folder.string());
+    throw std::system_error(std::make_error_code(std::errc::device_or_resource_busy),
+                            "the registry of the Wine prefix " + prefix +
+                                " cannot be saved while a wineserver serves it (the server would write its "
+                                "own copy over it when it ends); close the prefix's Wine programs or run "
+                                "\"WINEPREFIX=" +
+                                prefix + " wineserver -k\", then try again");
+  }
   impl_->saveSlot(impl_->machine);
   impl_->saveSlot(impl_->user);
   impl_->saveSlot(impl_->userDefault);

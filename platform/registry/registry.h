@@ -15,12 +15,19 @@
 //
 // Changes stay in memory until save() (the destructor saves what is left, swallowing errors, so
 // a caller that must learn of a failure calls save() itself). save() is atomic per hive
-// (temporary file beside, fsync, rename) and runs under an flock on "<hive>.lock"; it re-reads
-// the hive under the lock and applies this object's changes to what it finds, so two processes
-// writing different keys never lose each other's writes (for the same value the later save wins).
-// There is no 32-bit/64-bit redirection: HKLM\Software is the one Software key of the hive.
+// (temporary file beside, fsync, rename) and runs under an flock on the root folder itself (no
+// lock file is left in the root); it re-reads each hive under the lock and applies this object's
+// changes to what it finds, so two processes writing different keys never lose each other's
+// writes (for the same value the later save wins). While a wineserver serves the root (a Wine
+// prefix), save() waits for it to end and then refuses: the server would write its own copy of
+// the registry over the hives when it ends.
+// New hives carry the root's "#arch=" line (see RegistryOptions::newHiveArch).
+// On a 64-bit machine (see arch()) an object made with RegistryView::Bits32
+// sees the registry as a 32-bit program does (see registry_view.h); otherwise paths are taken
+// as they are.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -29,6 +36,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/registry/hive_arch.h"
+#include "platform/registry/registry_view.h"
 
 namespace platform {
 
@@ -84,6 +94,14 @@ struct RegistryOptions {
   // Test hook: called during save() after the temporary file is written and synced, right
   // before it is renamed over the hive. Receives the hive and the temporary file.
   std::function<void(const std::filesystem::path& hive, const std::filesystem::path& temp)> beforeRename;
+  // The "#arch=" line of hives this object creates while the root has no system.reg; when it
+  // has one, new hives take that hive's architecture, so the three always agree.
+  HiveArch newHiveArch = HiveArch::Win64;
+  // How long save() waits for a wineserver serving the root to end before it refuses. Wine's
+  // server stays three seconds after its last program by default.
+  std::chrono::milliseconds wineServerPatience{10000};
+  // The program this object stands for: Bits32 for a 32-bit one.
+  RegistryView view = RegistryView::Native;
 };
 
 class Registry {
@@ -96,6 +114,10 @@ class Registry {
   Registry& operator=(const Registry&) = delete;
 
   const std::filesystem::path& rootFolder() const;
+  // The machine the root stands for: the architecture of system.reg (as loaded, or as it will be
+  // written when there is none yet).
+  HiveArch arch() const;
+  bool is64Bit() const { return arch() == HiveArch::Win64; }
 
   // --- keys ------------------------------------------------------------------------------
   bool keyExists(RootKey root, std::string_view path) const;
@@ -124,7 +146,9 @@ class Registry {
   // --- persistence ---------------------------------------------------------------------------
   // Whether there are changes not yet saved.
   bool modified() const;
-  // Writes every hive this object changed (see the file comment). Throws std::system_error.
+  // Writes every hive this object changed (see the file comment). Throws std::system_error;
+  // while a wineserver serves the root, one of errc::device_or_resource_busy that names the
+  // prefix and what to do, and nothing is written.
   void save();
   // Re-reads the hives from disk, keeping this object's unsaved changes on top.
   void reload();

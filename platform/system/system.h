@@ -22,8 +22,8 @@ class System {
   static std::unique_ptr<System> openOrCreate(const std::filesystem::path& hostDir,
                                               const RootTemplate& tpl = {});
 
-  // The per-user default root: $APKIT_ROOT, else $XDG_DATA_HOME/apkit/root, else
-  // ~/.local/share/apkit/root.
+  // The per-user default root: $APKIT_ROOT, else $WINEPREFIX (a Wine prefix serves as a root),
+  // else $XDG_DATA_HOME/apkit/root, else ~/.local/share/apkit/root.
   static std::filesystem::path defaultRootDir();
 
   SystemRoot& root() { return *root_; }

@@ -17,7 +17,8 @@ constexpr const char* kUsage =
     "usage: gendel32 [--root DIR]\n"
     "Moves the copies recorded under HKEY_LOCAL_MACHINE\\Software\\vq\\CopyFiles over their targets.\n"
     "A pair whose target is still in use stays recorded and the program registers itself to run\n"
-    "once at the next start. The root is DIR, else $APKIT_ROOT, else the per-user default root.\n"
+    "once at the next start. The root (a kit root or a Wine prefix) is DIR, else $APKIT_ROOT, else\n"
+    "$WINEPREFIX, else the per-user default root.\n"
     "Exit status: 0 every pair done or kept for the next start, 1 a pair was refused or failed,\n"
     "2 bad arguments, 3 the root or its registry could not be opened or saved.\n";
 

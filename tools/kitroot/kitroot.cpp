@@ -26,8 +26,8 @@ constexpr const char* kUsage =
     "usage: kitroot COMMAND ...\n"
     "Administration of system roots (a folder laid out like a Wine prefix).\n"
     "\n"
-    "  kitroot create DIR [--windows 95|nt351|nt4|modern] [--user NAME]\n"
-    "      make a fresh root (a modern NT unless told otherwise)\n"
+    "  kitroot create DIR [--windows 95|nt351|nt4|modern] [--user NAME] [--arch win32|win64]\n"
+    "      make a fresh root (a modern 64-bit NT unless told otherwise)\n"
     "  kitroot boot DIR [--timeout SECONDS]\n"
     "      start the root as Windows starts: run the entries of RunServicesOnce, RunServices,\n"
     "      RunOnce and Run (HKLM, then RunOnce and Run of HKCU), removing each once-entry before\n"
@@ -92,6 +92,7 @@ int create(const std::vector<std::string>& args, std::ostream& out) {
   if (args.size() < 2) throw UsageError{"create needs a folder"};
   platform::RootTemplate tpl = platform::RootTemplate::modernNt();
   std::string user;
+  std::optional<platform::HiveArch> arch;
   for (std::size_t i = 2; i < args.size(); ++i) {
     if (args[i] == "--windows" && i + 1 < args.size()) {
       const std::string& v = args[++i];
@@ -107,11 +108,15 @@ int create(const std::vector<std::string>& args, std::ostream& out) {
         throw UsageError{"unknown Windows version \"" + v + "\" (95, nt351, nt4 or modern)"};
     } else if (args[i] == "--user" && i + 1 < args.size()) {
       user = args[++i];
+    } else if (args[i] == "--arch" && i + 1 < args.size()) {
+      arch = platform::hiveArchOfLine("#arch=" + args[++i]);
+      if (!arch) throw UsageError{"unknown architecture \"" + args[i] + "\" (win32 or win64)"};
     } else {
       throw UsageError{"unknown argument \"" + args[i] + "\""};
     }
   }
   if (!user.empty()) tpl.userName = user;
+  if (arch) tpl.arch = *arch;
   try {
     platform::System::create(args[1], tpl);
   } catch (const std::exception& e) {
@@ -129,6 +134,7 @@ int show(const std::vector<std::string>& args, std::ostream& out) {
   out << "root: " << platform::EscapeControlCharacters(root.hostDir().string()) << "\n";
   out << "Windows: " << (v.isNt() ? "NT" : "9x") << " " << v.major << "." << v.minor << " build " << v.build
       << "\n";
+  out << "architecture: " << (root.is64Bit() ? "win64" : "win32") << "\n";
   out << "user: " << printable(root.userName()) << "\n";
   out << "Windows folder: " << printable(root.windowsDir()) << "\n";
   out << "system folder: " << printable(root.systemDir()) << "\n";
@@ -140,14 +146,13 @@ int show(const std::vector<std::string>& args, std::ostream& out) {
     out << "  " << letter << ": -> "
         << platform::EscapeControlCharacters(ec ? link.string() : target.string()) << "\n";
   }
-  const char* sources[][2] = {{"HKCU", "user"}, {"HKLM", "common"}};
-  for (const auto& [rootName, label] : sources) {
-    RootKey key = *platform::rootFromName(rootName);
-    const std::string path = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+  // As programs find them: the registry's "User Shell Folders", else "Shell Folders".
+  const std::pair<const char*, std::vector<platform::ShellFolder>> lists[] = {
+      {"user", root.userShellFolders()}, {"common", root.commonShellFolders()}};
+  for (const auto& [label, folders] : lists) {
     out << label << " shell folders:\n";
-    for (const std::string& name : system->registry().valueNames(key, path))
-      out << "  " << printable(name) << " = "
-          << printable(system->registry().readString(key, path, name).value_or("")) << "\n";
+    for (const platform::ShellFolder& f : folders)
+      out << "  " << printable(f.name) << " = " << printable(f.path) << "\n";
   }
   return 0;
 }

@@ -1,5 +1,7 @@
-// A file held by another process, as a program that has it open and locked holds it: a child
-// process takes an exclusive flock and keeps it until release() or the holder's end.
+// A file or folder held by another process, as a program that has it open and locked holds it: a
+// child process takes an exclusive lock and keeps it until release() or the holder's end. The
+// lock is an flock (as programs on this platform and the registry's root lock take it) or a
+// POSIX record lock over the whole file (as a running wineserver holds its "lock" file).
 #pragma once
 
 #include <fcntl.h>
@@ -14,16 +16,28 @@ namespace kittest {
 
 class LockHolder {
  public:
-  explicit LockHolder(const std::filesystem::path& file) {
+  enum class Kind { Flock, Record };
+
+  explicit LockHolder(const std::filesystem::path& file, Kind kind = Kind::Flock) {
     int up[2], down[2];
     if (::pipe(up) != 0 || ::pipe(down) != 0) return;
     pid_ = ::fork();
     if (pid_ == 0) {
       ::close(up[0]);
       ::close(down[1]);
-      int fd = ::open(file.c_str(), O_RDONLY);
-      char ok = (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) ? 'L' : 'E';
-      (void)!::write(up[1], &ok, 1);
+      bool ok = false;
+      if (kind == Kind::Flock) {
+        int fd = ::open(file.c_str(), O_RDONLY);
+        ok = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+      } else {
+        int fd = ::open(file.c_str(), O_RDWR);
+        struct flock fl {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        ok = fd >= 0 && ::fcntl(fd, F_SETLK, &fl) == 0;
+      }
+      char answer = ok ? 'L' : 'E';
+      (void)!::write(up[1], &answer, 1);
       char c;
       (void)!::read(down[0], &c, 1);  // until released or the parent ends
       ::_exit(0);

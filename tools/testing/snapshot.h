@@ -20,7 +20,6 @@ inline RootSnapshot snapshotRoot(const std::filesystem::path& root) {
   for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
     const fs::path& p = it->path();
     std::string rel = fs::relative(p, root).string();
-    if (rel.size() > 5 && rel.substr(rel.size() - 5) == ".lock") continue;  // the hives' lock files
     struct stat st {};
     ::lstat(p.c_str(), &st);
     if (it->is_symlink()) {

@@ -27,7 +27,8 @@ constexpr const char* kUsage =
     "group's items, the files and links, shared libraries no longer used, file associations,\n"
     "registry values, the uninstall entry, the folders the installation made, the log and the\n"
     "uninstaller itself. Nothing outside the root's own drives, and no system or shell folder, is\n"
-    "ever removed. The root is DIR, else $APKIT_ROOT, else the per-user default root.\n"
+    "ever removed. The root (a kit root or a Wine prefix) is DIR, else $APKIT_ROOT, else $WINEPREFIX,\n"
+    "else the per-user default root.\n"
     "Exit status: 0 removed (or nothing was left), 1 something could not be removed or the log\n"
     "named what may not be touched (the log then stays for another run), 2 bad arguments,\n"
     "3 the log cannot be read (nothing is removed), 4 the user said no.\n";

@@ -124,7 +124,8 @@ TEST_F(MediaLinks, AMediumIsGoneWithTheFileSystemThatMappedIt) {
   std::error_code ec;
   EXPECT_FALSE(fs::exists(fs::symlink_status(root_.dosDevicesDir() / "d:", ec)));
   EXPECT_FALSE(fs::exists(fs::symlink_status(root_.dosDevicesDir() / "e:", ec)));
-  EXPECT_TRUE(fs::is_empty(root_.hostDir() / ".kit" / "media"));
+  EXPECT_FALSE(fs::exists(root_.hostDir() / ".kit" / "media"));
+  EXPECT_TRUE(fs::exists(root_.hostDir() / ".kit" / "system.ini")) << "the root's own settings stay";
 
   // A later, unrelated run reads nothing of the earlier medium.
   fs::path later = tmp_ / "later";

@@ -56,7 +56,7 @@ TEST(SystemRoot, FreshRootsFromTheTemplates) {
     SystemRoot again = SystemRoot::open(tmp / "root");
     EXPECT_EQ(again.version(), row.tpl.version);
     EXPECT_EQ(again.systemDir(), row.systemDir);
-    EXPECT_EQ(again.userName(), "user");
+    EXPECT_EQ(again.userName(), row.tpl.userName);
   }
 }
 

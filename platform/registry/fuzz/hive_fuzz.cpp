@@ -42,6 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string twice = reread.serialize();
   if (once != twice) __builtin_trap();
   sameTree(hive.root(), reread.root(), 0);
+  // The architecture survives the round trip.
+  if (hive.arch() != reread.arch()) __builtin_trap();
+  (void)platform::hiveArchOfText(bytes);
   // Lookups through whatever links the input made must end.
   (void)hive.find({u"System", u"CurrentControlSet", u"Hardware Profiles", u"Current"});
   (void)hive.create({u"A", u"B"}, 1);

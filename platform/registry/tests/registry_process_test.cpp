@@ -5,10 +5,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "platform/registry/registry.h"
 #include "platform/registry/tests/temp_root.h"
+#include "tools/testing/lock_holder.h"
 
 namespace platform {
 namespace {
@@ -116,6 +121,31 @@ TEST(RegistryConcurrency, ProcessesWritingDifferentKeysKeepEachOthersWrites) {
     }
     EXPECT_EQ(reg.readString(RootKey::CurrentUser, key, "last"), std::to_string(kRounds - 1));
   }
+  // The writers took turns without leaving a lock file (or anything else) in the root.
+  std::vector<std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(root.path())) files.push_back(e.path().filename());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"system.reg", "user.reg"}));
+}
+
+TEST(RegistryConcurrency, ASaveWaitsWhileAnotherProcessHoldsTheRootLock) {
+  TempRoot root;
+  kittest::LockHolder other(root.path());
+  ASSERT_TRUE(other.locked());
+  std::atomic<bool> saved{false};
+  std::thread writer([&] {
+    Registry reg(root.path());
+    reg.writeString(RootKey::LocalMachine, "Software\\Waiting", "v", "1");
+    reg.save();
+    saved = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(saved) << "saved while another process held the root";
+  EXPECT_FALSE(root.exists("system.reg"));
+  other.release();
+  writer.join();
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(Registry(root.path()).readString(RootKey::LocalMachine, "Software\\Waiting", "v"), "1");
 }
 
 TEST(RegistryConcurrency, LongLivedObjectsMergeTheirChangesOnSave) {

@@ -162,7 +162,7 @@ TEST(Hive, ChangingOneValueRewritesOnlyItsKeyInWineForm) {
 }
 
 TEST(Hive, NewValuesAreWrittenInWineForm) {
-  reghive::Hive h(reghive::Hive::defaultPreamble(u"\\Machine"));
+  reghive::Hive h(reghive::Hive::defaultPreamble(u"\\Machine", HiveArch::Win32));
   const std::uint64_t t = reghive::fileTimeFromUnix(1600000000);
   reghive::Key* k = h.create({u"A", u"B[1]"}, t);
   ASSERT_NE(k, nullptr);

@@ -153,6 +153,9 @@ TEST_F(ProgmanServiceTest, ProcessingStopsAtTheFirstFailingCommand) {
 // folder, and a name the shell cannot keep as it is is refused.
 TEST_F(ProgmanServiceTest, HostileNamesStayConfined) {
   const std::vector<std::string> before = driveTree();
+  // The Programs folder as the tree lists it ("users/<user>/AppData/.../Programs").
+  const std::string programsTree =
+      std::filesystem::relative(host(programs), dir.path() / "root" / "drive_c").string();
   const std::string hostile[] = {
       "[CreateGroup(\"..\\..\\..\\Windows\")]",
       "[CreateGroup(\"..\")]",
@@ -181,7 +184,7 @@ TEST_F(ProgmanServiceTest, HostileNamesStayConfined) {
     EXPECT_FALSE(execute(commands)) << commands.substr(0, 80);
     for (const std::string& path : driveTree()) {
       bool known = std::binary_search(before.begin(), before.end(), path);
-      bool inPrograms = path.rfind("users/user/Start Menu/Programs/G", 0) == 0;
+      bool inPrograms = path.rfind(programsTree + "/G", 0) == 0;
       EXPECT_TRUE(known || inPrograms) << commands.substr(0, 80) << " made " << path;
     }
   }

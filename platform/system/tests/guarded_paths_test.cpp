@@ -20,7 +20,9 @@ class GuardedPathsTest : public ::testing::Test {
     dir_ = tmpl;
     outside_ = dir_ / "outside";
     fs::create_directories(outside_);
-    system_ = System::create(dir_ / "root");
+    RootTemplate tpl;
+    tpl.userName = "user";
+    system_ = System::create(dir_ / "root", tpl);
     fs::create_directories(dir_ / "root/drive_c/app/sub");
     std::ofstream(dir_ / "root/drive_c/app/a.exe") << "x";
     // A link inside drive C: that leads out of the root, and a drive that does (as Wine's Z:).
@@ -45,7 +47,7 @@ TEST_F(GuardedPathsTest, SystemFoldersAndPathsOutsideTheRootAreRefused) {
       {"c:/APP/sub", true},
       {"C:\\app\\sub\\..\\a.exe", true},
       {"C:\\windows\\system32\\shared.dll", true},
-      {"C:\\users\\user\\Start Menu\\Programs\\Demo", true},
+      {"C:\\users\\user\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Demo", true},
       {"C:\\", false},
       {"C:", false},
       {"C:\\app\\..\\..", false},
@@ -58,8 +60,11 @@ TEST_F(GuardedPathsTest, SystemFoldersAndPathsOutsideTheRootAreRefused) {
       {"C:\\users", false},
       {"C:\\users\\user", false},
       {"C:\\users\\user\\Desktop", false},
-      {"C:\\users\\user\\Start Menu\\Programs", false},
-      {"C:\\users\\user\\Start Menu", false},
+      {"C:\\users\\user\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs", false},
+      {"C:\\users\\user\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu", false},
+      {"C:\\users\\user\\AppData\\Roaming", false},
+      {"C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs", false},
+      {"C:\\ProgramData", false},
       {"C:\\Shared Docs", false},
       {"C:\\Program Files", false},
       {"Z:\\etc\\passwd", false},

@@ -66,6 +66,33 @@ TEST_F(SystemTest, OpenOrCreateKeepsAnExistingRootAsItIs) {
   EXPECT_TRUE(std::filesystem::is_directory(*host));
 }
 
+TEST_F(SystemTest, TheRootKnowsItsArchitectureFromItsHives) {
+  struct Case {
+    const char* label;
+    HiveArch asked;
+  };
+  for (const Case& c : {Case{"64-bit", HiveArch::Win64}, Case{"32-bit", HiveArch::Win32}}) {
+    SCOPED_TRACE(c.label);
+    RootTemplate tpl;
+    tpl.arch = c.asked;
+    auto dir = dir_ / c.label;
+    { System::create(dir, tpl); }
+    for (const char* hive : {"system.reg", "user.reg"}) EXPECT_EQ(readHiveArch(dir / hive), c.asked) << hive;
+    auto again = System::open(dir);
+    EXPECT_EQ(again->root().arch(), c.asked);
+    EXPECT_EQ(again->registry().arch(), c.asked);
+  }
+  EXPECT_EQ(RootTemplate{}.arch, HiveArch::Win64) << "a fresh root suits the 64-bit Wine by default";
+
+  // The hive is what counts: a prefix whose system.reg has no arch line is 32-bit, as Wine reads it,
+  // whatever the root's own settings say.
+  auto dir = dir_ / "prefix";
+  { System::create(dir, RootTemplate{}); }
+  std::ofstream(dir / "system.reg", std::ios::binary) << "WINE REGISTRY Version 2\n\n[Software] 1\n";
+  EXPECT_FALSE(System::open(dir)->root().is64Bit());
+  EXPECT_FALSE(SystemRoot::open(dir).is64Bit());
+}
+
 TEST_F(SystemTest, OpeningAFolderThatIsNoRootFails) {
   EXPECT_THROW(System::open(dir_ / "nothing-here"), SystemRootError);
 }

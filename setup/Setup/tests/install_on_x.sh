@@ -131,17 +131,19 @@ check "$work/product/data/channels.dat" "$installed/data/channels.dat"
 check "$work/product/data/regions.ini" "$installed/data/regions.ini"
 check "$work/product/apshared.dll" "$installed/apshared.dll"
 check "$work/product/fonts/demoap.ttf" "$work/root/dosdevices/c:/windows/Fonts/demoap.ttf"
-[ -f "$work/root/dosdevices/c:/users/user/Desktop/Demo AP Utility.lnk" ] || x_fail "no link on the desktop"
+# The root setup made has the host user's profile, laid out as Wine 8 lays it out.
+profile="$work/root/dosdevices/c:/users/${USER:-$(id -un)}"
+[ -f "$profile/Desktop/Demo AP Utility.lnk" ] || x_fail "no link on the desktop"
 [ -s "$installed/setup/uninst.log" ] || x_fail "no uninst.log in $installed/setup"
 # The program group's items, made through the program manager's conversation (the demo ships no
 # uninstaller, so the group has no item for it).
-group="$work/root/dosdevices/c:/users/user/Start Menu/Programs/Demo AP Utility"
+group="$profile/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Demo AP Utility"
 for item in "Demo AP Utility" "Read me"; do
   [ -f "$group/$item.lnk" ] || x_fail "no item $item in the program group: $(ls "$group" 2>&1)"
 done
 # The desktop link as an outside reader sees it.
 if command -v lnkinfo >/dev/null; then
-  lnkinfo "$work/root/dosdevices/c:/users/user/Desktop/Demo AP Utility.lnk" >"$work/lnk.txt" 2>&1 ||
+  lnkinfo "$profile/Desktop/Demo AP Utility.lnk" >"$work/lnk.txt" 2>&1 ||
     x_fail "lnkinfo cannot read the desktop link: $(cat "$work/lnk.txt")"
   field() {
     local got

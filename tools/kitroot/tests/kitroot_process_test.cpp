@@ -201,12 +201,40 @@ TEST_F(KitrootTest, ShowTellsDrivesVersionAndShellFolders) {
     createRoot(c.windows);
     ProcessResult r = kitroot({"show", root_});
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    for (const std::string& line : {c.versionLine, c.systemFolder, std::string("C: -> ../drive_c"),
-                                    std::string("  Desktop = C:\\users\\user\\Desktop")})
+    for (const std::string& line :
+         {c.versionLine, c.systemFolder, std::string("C: -> ../drive_c"),
+          "  Desktop = C:\\users\\" + platform::RootTemplate::hostUserName() + "\\Desktop"})
       EXPECT_NE(r.out.find(line), std::string::npos) << c.windows << ": " << line << "\n" << r.out;
   }
   EXPECT_EQ(kitroot({"show", (dir_ / "nothing").string()}).exitCode, 3);
   EXPECT_EQ(kitroot({"create", root_, "--windows", "3.1"}).exitCode, 2);
+}
+
+TEST_F(KitrootTest, CreateMakesTheArchitectureAsked) {
+  struct Case {
+    std::vector<std::string> extra;
+    std::string hiveLine, showLine;
+  };
+  const Case cases[] = {
+      {{}, "#arch=win64", "architecture: win64"},
+      {{"--arch", "win32"}, "#arch=win32", "architecture: win32"},
+      {{"--arch", "win64", "--windows", "nt4"}, "#arch=win64", "architecture: win64"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(dir_ / "root");
+    std::vector<std::string> args = {"create", root_};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    ProcessResult r = kitroot(args);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::ifstream in(dir_ / "root/system.reg");
+    std::string hive((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(hive.find("\n" + c.hiveLine + "\n"), std::string::npos) << c.hiveLine;
+    r = kitroot({"show", root_});
+    EXPECT_NE(r.out.find(c.showLine), std::string::npos) << r.out;
+  }
+  ProcessResult bad = kitroot({"create", (dir_ / "other").string(), "--arch", "arm64"});
+  EXPECT_EQ(bad.exitCode, 2);
+  EXPECT_FALSE(fs::exists(dir_ / "other"));
 }
 
 TEST_F(KitrootTest, UninstallRunsTheRegisteredUninstallerWithItsArguments) {

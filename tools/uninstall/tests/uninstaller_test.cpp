@@ -37,7 +37,9 @@ class UninstallerTest : public ::testing::Test {
     dir_ = tmpl;
     fs::create_directories(dir_ / "outside");
     std::ofstream(dir_ / "outside/secret") << "secret";
-    system_ = platform::System::create(dir_ / "root", platform::RootTemplate::nt4());
+    platform::RootTemplate tpl = platform::RootTemplate::nt4();
+    tpl.userName = "user";  // the logs below name the profile
+    system_ = platform::System::create(dir_ / "root", tpl);
     fs::create_directory_symlink(dir_ / "outside", dir_ / "root/dosdevices/z:");
     auto& reg = system_->registry();
     // What was there before: a library another product shares, an association of another type,

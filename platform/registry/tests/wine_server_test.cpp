@@ -1,0 +1,162 @@
+// Saving while a wineserver serves the root: found by the lock its server folder holds, waited
+// for, then refused without writing anything. The server here is a stand-in process holding the
+// lock as wineserver does; the Wine peer tests do the same with the real one.
+#include "platform/registry/wine_server.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <thread>
+
+#include "platform/registry/registry.h"
+#include "platform/registry/tests/temp_root.h"
+#include "tools/testing/lock_holder.h"
+
+namespace platform {
+namespace {
+
+using testing::TempRoot;
+using namespace std::chrono_literals;
+
+TEST(WineServerDirName, AcceptsOnePlainName) {
+  struct Case {
+    std::string text;
+    std::optional<std::string> name;
+  } cases[] = {
+      {"wine-6yxXtT", "wine-6yxXtT"},
+      {"wine-6yxXtT\n", "wine-6yxXtT"},
+      {"", std::nullopt},
+      {"\n", std::nullopt},
+      {".", std::nullopt},
+      {"..", std::nullopt},
+      {"../etc", std::nullopt},
+      {"/tmp/x", std::nullopt},
+      {"a\nb", std::nullopt},
+      {std::string("a\0b", 3), std::nullopt},
+      {"wine\x1b[2J", std::nullopt},
+      {std::string(256, 'w'), std::nullopt},
+      {std::string(255, 'w'), std::string(255, 'w')},
+  };
+  for (const Case& c : cases) EXPECT_EQ(wineServerDirName(c.text), c.name) << c.text;
+}
+
+// Points TMPDIR at a folder of the test for as long as it lives.
+class ScopedTmpDir {
+ public:
+  explicit ScopedTmpDir(const std::filesystem::path& dir) {
+    if (const char* old = std::getenv("TMPDIR")) old_ = old;
+    ::setenv("TMPDIR", dir.c_str(), 1);
+  }
+  ~ScopedTmpDir() {
+    if (old_) {
+      ::setenv("TMPDIR", old_->c_str(), 1);
+    } else {
+      ::unsetenv("TMPDIR");
+    }
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
+std::string serverLeaf(const std::filesystem::path& prefix) {
+  struct stat st {};
+  EXPECT_EQ(::stat(prefix.c_str(), &st), 0);
+  char leaf[64];
+  std::snprintf(leaf, sizeof leaf, "server-%llx-%llx", static_cast<unsigned long long>(st.st_dev),
+                static_cast<unsigned long long>(st.st_ino));
+  return leaf;
+}
+
+// A prefix whose "wineserver" file names a server folder under a TMPDIR of the test, with the
+// server's lock file in place (held or not by a stand-in).
+struct FakePrefix {
+  TempRoot prefix, tmp;
+  ScopedTmpDir env{tmp.path()};
+  std::filesystem::path serverDir;
+
+  FakePrefix() {
+    prefix.write("wineserver", "wine-AbC123");
+    serverDir = tmp.path() / "wine-AbC123" / serverLeaf(prefix.path());
+    std::filesystem::create_directories(serverDir);
+    std::ofstream(serverDir / "lock").flush();
+  }
+};
+
+TEST(WineServer, FoundByTheLockOfItsServerFolder) {
+  FakePrefix f;
+  const auto dirs = wineServerDirs(f.prefix.path());
+  ASSERT_FALSE(dirs.empty());
+  EXPECT_EQ(dirs.front(), f.serverDir);
+  EXPECT_EQ(dirs.back().parent_path(), "/tmp/.wine-" + std::to_string(::getuid()));
+
+  EXPECT_FALSE(runningWineServer(f.prefix.path())) << "the lock file alone is no server";
+  {
+    kittest::LockHolder server(f.serverDir / "lock", kittest::LockHolder::Kind::Record);
+    ASSERT_TRUE(server.locked());
+    EXPECT_EQ(runningWineServer(f.prefix.path()), f.serverDir);
+  }
+  EXPECT_FALSE(runningWineServer(f.prefix.path()));
+
+  // A "wineserver" file naming a path leads nowhere outside the temporary folders.
+  f.prefix.write("wineserver", "../../etc");
+  for (const auto& d : wineServerDirs(f.prefix.path()))
+    EXPECT_EQ(d.parent_path(), "/tmp/.wine-" + std::to_string(::getuid()));
+}
+
+TEST(WineServer, SaveIsRefusedWhileTheServerRunsAndNothingIsWritten) {
+  FakePrefix f;
+  {
+    Registry reg(f.prefix.path());
+    reg.writeString(RootKey::LocalMachine, "Software\\Vantrel", "Before", "1");
+    reg.save();
+  }
+  const std::string before = f.prefix.read("system.reg");
+
+  kittest::LockHolder server(f.serverDir / "lock", kittest::LockHolder::Kind::Record);
+  ASSERT_TRUE(server.locked());
+  Registry reg(f.prefix.path(), RegistryOptions{.wineServerPatience = 200ms});
+  reg.writeString(RootKey::LocalMachine, "Software\\Vantrel", "During", "2");
+  reg.writeString(RootKey::CurrentUser, "Software\\Vantrel", "During", "2");
+  try {
+    reg.save();
+    ADD_FAILURE() << "saved while the server runs";
+  } catch (const std::system_error& e) {
+    EXPECT_EQ(e.code(), std::errc::device_or_resource_busy);
+    const std::string what = e.what();
+    EXPECT_NE(what.find(f.prefix.path().string()), std::string::npos) << what;
+    EXPECT_NE(what.find("wineserver -k"), std::string::npos) << what;
+  }
+  EXPECT_EQ(f.prefix.read("system.reg"), before);
+  EXPECT_FALSE(f.prefix.exists("user.reg"));
+  EXPECT_TRUE(reg.modified()) << "the changes are kept for a later save";
+
+  server.release();
+  reg.save();
+  Registry after(f.prefix.path());
+  EXPECT_EQ(after.readString(RootKey::LocalMachine, "Software\\Vantrel", "Before"), "1");
+  EXPECT_EQ(after.readString(RootKey::LocalMachine, "Software\\Vantrel", "During"), "2");
+  EXPECT_EQ(after.readString(RootKey::CurrentUser, "Software\\Vantrel", "During"), "2");
+}
+
+TEST(WineServer, SaveWaitsForAServerThatEnds) {
+  FakePrefix f;
+  kittest::LockHolder server(f.serverDir / "lock", kittest::LockHolder::Kind::Record);
+  ASSERT_TRUE(server.locked());
+  std::thread ender([&] {
+    std::this_thread::sleep_for(300ms);
+    server.release();
+  });
+  Registry reg(f.prefix.path(), RegistryOptions{.wineServerPatience = 30s});
+  reg.writeString(RootKey::LocalMachine, "Software\\Vantrel", "After", "3");
+  EXPECT_NO_THROW(reg.save());
+  ender.join();
+  EXPECT_EQ(Registry(f.prefix.path()).readString(RootKey::LocalMachine, "Software\\Vantrel", "After"), "3");
+}
+
+}  // namespace
+}  // namespace platform
