@@ -57,11 +57,34 @@ bool lockHeld(const std::filesystem::path& file) {
   return held;
 }
 
+// The server folders of the wineservers of this user that run now: a server works in its folder.
+// This finds a server started with another TMPDIR than ours.
+std::vector<std::filesystem::path> runningServerFolders() {
+  std::vector<std::filesystem::path> out;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string pid = it->path().filename();
+    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    auto comm = readHostFile(it->path() / "comm", 64);
+    if (!comm || !comm->bytes.starts_with("wineserver")) continue;
+    std::error_code linkEc;
+    auto cwd = std::filesystem::read_symlink(it->path() / "cwd", linkEc);
+    if (!linkEc) out.push_back(cwd);
+  }
+  return out;
+}
+
 }  // namespace
 
 std::optional<std::filesystem::path> runningWineServer(const std::filesystem::path& prefix) {
-  for (const auto& dir : wineServerDirs(prefix)) {
+  const auto dirs = wineServerDirs(prefix);
+  for (const auto& dir : dirs) {
     if (lockHeld(dir / "lock")) return dir;
+  }
+  if (dirs.empty()) return std::nullopt;
+  const auto leaf = dirs.front().filename();
+  for (const auto& dir : runningServerFolders()) {
+    if (dir.filename() == leaf && lockHeld(dir / "lock")) return dir;
   }
   return std::nullopt;
 }

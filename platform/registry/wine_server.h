@@ -6,6 +6,8 @@
 //   $TMPDIR/<name>   where PREFIX/wineserver holds <name> (Debian's Wine: "wine-XXXXXX")
 //   /tmp/<name>      the same without TMPDIR
 //   /tmp/.wine-<uid> Wine as built from its sources
+// and a server started with another TMPDIR is found as the wineserver process of this user
+// whose working folder is the prefix's server folder.
 #pragma once
 
 #include <chrono>

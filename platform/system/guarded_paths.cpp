@@ -36,6 +36,7 @@ std::vector<std::string> protectedFolders(System& system) {
   SystemRoot& root = system.root();
   std::vector<std::string> folders{root.windowsDir(), root.systemDir(),      root.fontsDir(),
                                    root.tempDir(),    root.userProfileDir(), "C:\\users\\Public"};
+  if (root.is64Bit()) folders.push_back(root.windowsDir() + "\\syswow64");
   for (const auto& f : root.userShellFolders()) folders.push_back(f.path);
   for (const auto& f : root.commonShellFolders()) folders.push_back(f.path);
   Registry& reg = system.registry();

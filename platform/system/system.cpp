@@ -80,29 +80,44 @@ void writeTemplateRegistry(const SystemRoot& root, Registry& registry) {
   }
 }
 
-System::System(SystemRoot root)
+System::System(SystemRoot root, ProgramBits bits)
     : root_(std::make_unique<SystemRoot>(std::move(root))),
-      fs_(std::make_unique<FileSystem>(*root_)),
-      registry_(std::make_unique<Registry>(root_->hostDir(), RegistryOptions{.newHiveArch = root_->arch()})) {
+      fs_(std::make_unique<FileSystem>(
+          *root_, bits == ProgramBits::Bits32 ? FileSystemView::Bits32 : FileSystemView::Native)),
+      registry_(std::make_unique<Registry>(
+          root_->hostDir(), RegistryOptions{.newHiveArch = root_->arch(),
+                                            .view = bits == ProgramBits::Bits32 ? RegistryView::Bits32
+                                                                                : RegistryView::Native})) {}
+
+std::unique_ptr<System> System::create(const std::filesystem::path& hostDir, const RootTemplate& tpl,
+                                       ProgramBits bits) {
+  SystemRoot root = SystemRoot::create(hostDir, tpl);
+  {
+    Registry machine(root.hostDir(), RegistryOptions{.newHiveArch = root.arch()});
+    writeTemplateRegistry(root, machine);
+    machine.save();
+  }
+  if (root.is64Bit()) {
+    // A 64-bit Windows keeps the same settings for its 32-bit programs (under Wow6432Node).
+    Registry view32(root.hostDir(),
+                    RegistryOptions{.newHiveArch = root.arch(), .view = RegistryView::Bits32});
+    writeTemplateRegistry(root, view32);
+    view32.save();
+  }
+  return std::unique_ptr<System>(new System(std::move(root), bits));
 }
 
-std::unique_ptr<System> System::create(const std::filesystem::path& hostDir, const RootTemplate& tpl) {
-  std::unique_ptr<System> system(new System(SystemRoot::create(hostDir, tpl)));
-  writeTemplateRegistry(system->root(), system->registry());
-  system->registry().save();
-  return system;
-}
-
-std::unique_ptr<System> System::open(const std::filesystem::path& hostDir) {
-  std::unique_ptr<System> system(new System(SystemRoot::open(hostDir)));
+std::unique_ptr<System> System::open(const std::filesystem::path& hostDir, ProgramBits bits) {
+  std::unique_ptr<System> system(new System(SystemRoot::open(hostDir), bits));
   system->root().adopt(readRegistryFacts(system->registry(), system->root()));
   return system;
 }
 
-std::unique_ptr<System> System::openOrCreate(const std::filesystem::path& hostDir, const RootTemplate& tpl) {
+std::unique_ptr<System> System::openOrCreate(const std::filesystem::path& hostDir, const RootTemplate& tpl,
+                                             ProgramBits bits) {
   std::error_code ec;
-  if (std::filesystem::exists(hostDir / "dosdevices" / "c:", ec)) return open(hostDir);
-  return create(hostDir, tpl);
+  if (std::filesystem::exists(hostDir / "dosdevices" / "c:", ec)) return open(hostDir, bits);
+  return create(hostDir, tpl, bits);
 }
 
 std::filesystem::path System::defaultRootDir() {

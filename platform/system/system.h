@@ -11,16 +11,27 @@
 
 namespace platform {
 
+// The kind of Windows program the services stand for. The kit's installer, uninstaller and
+// deferred-copy helper stand for 32-bit programs: on a 64-bit root they see the registry's 32-bit
+// view (HKLM\Software under Wow6432Node, see registry_view.h) and find system32 in syswow64
+// (see system32_redirect.h). On a 32-bit root both kinds see the same.
+enum class ProgramBits { Native, Bits32 };
+
 class System {
  public:
   // Makes a fresh root in hostDir from the template: folders, and the registry values a fresh
   // Windows of that version holds (shell folders, version keys), saved to the hives.
-  static std::unique_ptr<System> create(const std::filesystem::path& hostDir, const RootTemplate& tpl = {});
+  // The template is written in the machine's own view and, on a 64-bit root, in the 32-bit one
+  // too, as Windows keeps both; `bits` is the program the services then serve.
+  static std::unique_ptr<System> create(const std::filesystem::path& hostDir, const RootTemplate& tpl = {},
+                                        ProgramBits bits = ProgramBits::Native);
   // Opens an existing root (ours or a Wine prefix). Throws SystemRootError.
-  static std::unique_ptr<System> open(const std::filesystem::path& hostDir);
+  static std::unique_ptr<System> open(const std::filesystem::path& hostDir,
+                                      ProgramBits bits = ProgramBits::Native);
   // Opens the root in hostDir, creating it from the template when it has no drive C: yet.
   static std::unique_ptr<System> openOrCreate(const std::filesystem::path& hostDir,
-                                              const RootTemplate& tpl = {});
+                                              const RootTemplate& tpl = {},
+                                              ProgramBits bits = ProgramBits::Native);
 
   // The per-user default root: $APKIT_ROOT, else $WINEPREFIX (a Wine prefix serves as a root),
   // else $XDG_DATA_HOME/apkit/root, else ~/.local/share/apkit/root.
@@ -31,7 +42,7 @@ class System {
   Registry& registry() { return *registry_; }
 
  private:
-  explicit System(SystemRoot root);
+  System(SystemRoot root, ProgramBits bits);
   std::unique_ptr<SystemRoot> root_;
   std::unique_ptr<FileSystem> fs_;
   std::unique_ptr<Registry> registry_;

@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
     }
 
     const fs::path rootDir = cl->root ? fs::path(*cl->root) : platform::System::defaultRootDir();
-    auto system = platform::System::openOrCreate(rootDir);
+    auto system = platform::System::openOrCreate(rootDir, {}, platform::ProgramBits::Bits32);
     const std::string programWin = system->fs().mapMedium(programDir);
     if (programWin.empty()) {
       std::cerr << "setup: cannot reach " << programDir << " as a drive of the system root\n";

@@ -2,6 +2,8 @@
 
 #include <string_view>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "platform/shell/program_starter.h"
 #include "platform/system/system.h"
@@ -41,8 +43,14 @@ BootReport BootRoot(platform::System& system, int timeoutMs) {
   platform::Registry& reg = system.registry();
   platform::ProgramStarter starter(system.fs(), reg);
   BootReport report;
+  // A 64-bit Windows also runs what 32-bit programs registered in their view of HKLM.
+  std::vector<std::pair<StartKey, std::string>> places;
   for (const StartKey& key : keys) {
-    const std::string path = std::string(kCurrentVersion) + std::string(key.path);
+    places.emplace_back(key, std::string(kCurrentVersion) + std::string(key.path));
+    if (key.root == RootKey::LocalMachine && reg.is64Bit())
+      places.emplace_back(key, "Software\\Wow6432Node\\" + places.back().second.substr(9));
+  }
+  for (const auto& [key, path] : places) {
     // The entries as they are when the key's turn comes; what a program adds runs next start.
     std::vector<BootEntry> entries;
     for (const std::string& name : reg.valueNames(key.root, path)) {

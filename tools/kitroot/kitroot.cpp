@@ -30,7 +30,8 @@ constexpr const char* kUsage =
     "      make a fresh root (a modern 64-bit NT unless told otherwise)\n"
     "  kitroot boot DIR [--timeout SECONDS]\n"
     "      start the root as Windows starts: run the entries of RunServicesOnce, RunServices,\n"
-    "      RunOnce and Run (HKLM, then RunOnce and Run of HKCU), removing each once-entry before\n"
+    "      RunOnce and Run (HKLM, each followed on a 64-bit root by its 32-bit view, then RunOnce\n"
+    "      and Run of HKCU), removing each once-entry before\n"
     "      it runs; each program is waited for (default 120 seconds)\n"
     "  kitroot show DIR\n"
     "      drives, Windows version and folders, shell folders\n"
@@ -42,10 +43,12 @@ constexpr const char* kUsage =
     "  kitroot reg import DIR FILE\n"
     "      the root's registry; KEY begins with its root (HKLM, HKCU, HKCR, HKU, HKCC or the long\n"
     "      names); REG_DWORD data is decimal or 0x hexadecimal, REG_BINARY hexadecimal digits,\n"
-    "      REG_MULTI_SZ strings separated by \\0; without /v, add makes the key and delete removes it\n"
+    "      REG_MULTI_SZ strings separated by \\0; without /v, add makes the key and delete removes it;\n"
+    "      /reg:32 (with any operation) works in the view of a 32-bit program, which on a 64-bit root\n"
+    "      finds HKLM\\Software under Wow6432Node but for the keys both views share\n"
     "  kitroot uninstall DIR PRODUCT [ARGUMENT...] [--timeout SECONDS]\n"
-    "      run the UninstallString registered for PRODUCT (with the arguments appended, for\n"
-    "      example /silent) and wait for it\n"
+    "      run the UninstallString registered for PRODUCT (in the 32-bit view, else the 64-bit\n"
+    "      one; with the arguments appended, for example /silent) and wait for it\n"
     "\n"
     "Exit status: 0 done, 1 the operation failed (not found, a program that did not start or\n"
     "failed), 2 bad arguments, 3 the root or its registry could not be opened, created or saved;\n"
@@ -62,9 +65,10 @@ std::string printable(std::string_view ansi) {
   return platform::EscapeControlCharacters(platform::ansiToUtf8(ansi));
 }
 
-std::unique_ptr<platform::System> openRoot(const std::string& dir) {
+std::unique_ptr<platform::System> openRoot(const std::string& dir,
+                                           platform::ProgramBits bits = platform::ProgramBits::Native) {
   try {
-    return platform::System::open(dir);
+    return platform::System::open(dir, bits);
   } catch (const std::exception& e) {
     throw RootError{e.what()};
   }
@@ -329,10 +333,18 @@ RegistryValue parseData(const RegOptions& o) {
   throw UsageError{"unknown value type \"" + o.type + "\""};
 }
 
-int reg(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int reg(std::vector<std::string> args, std::ostream& out, std::ostream& err) {
+  // "/reg:32" anywhere: the view of a 32-bit program; "/reg:64" (the default) the machine's own.
+  auto bits = platform::ProgramBits::Native;
+  std::erase_if(args, [&](const std::string& a) {
+    const std::string lower = platform::toLowerAnsi(a);
+    if (lower == "/reg:32") bits = platform::ProgramBits::Bits32;
+    if (lower == "/reg:64") bits = platform::ProgramBits::Native;
+    return lower == "/reg:32" || lower == "/reg:64";
+  });
   if (args.size() < 3) throw UsageError{"reg needs an operation and a folder"};
   const std::string& op = args[1];
-  auto system = openRoot(args[2]);
+  auto system = openRoot(args[2], bits);
   platform::Registry& registry = system->registry();
 
   if (op == "import") {
@@ -432,13 +444,16 @@ int uninstall(const std::vector<std::string>& args, std::ostream& out, std::ostr
       extra += " " + platform::utf8ToAnsi(args[i]);
     }
   }
-  auto system = openRoot(args[1]);
+  // The kit's uninstallers are 32-bit programs; a product may be registered in either view.
+  auto system = openRoot(args[1], platform::ProgramBits::Bits32);
   const std::string product = platform::utf8ToAnsi(args[2]);
   if (product.empty() || product.find('\\') != std::string::npos)
     throw UsageError{"a product name is one registry key name"};
   const std::string key = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + product;
   std::optional<std::string> command =
       system->registry().readString(RootKey::LocalMachine, key, "UninstallString");
+  if (!command)
+    command = openRoot(args[1])->registry().readString(RootKey::LocalMachine, key, "UninstallString");
   if (!command || command->empty()) {
     err << "kitroot: no uninstall entry for " << printable(product) << "\n";
     return 1;

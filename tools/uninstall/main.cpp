@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<platform::System> system;
   try {
-    system = platform::System::open(rootDir);
+    system = platform::System::open(rootDir, platform::ProgramBits::Bits32);
   } catch (const std::exception& e) {
     std::cerr << "uninst.exe: " << platform::EscapeControlCharacters(e.what()) << "\n";
     return 3;

@@ -5,12 +5,16 @@
 #include <stdlib.h>
 
 #include <array>
+#include <chrono>
 #include <string>
+#include <thread>
 
+#include "platform/fs/file_system.h"
 #include "platform/registry/hive.h"
 #include "platform/registry/reg_import.h"
 #include "platform/registry/registry.h"
 #include "platform/registry/tests/temp_root.h"
+#include "platform/registry/wine_server.h"
 
 namespace platform {
 namespace {
@@ -44,9 +48,10 @@ class WinePeer : public ::testing::Test {
 
   static std::string env() {
     return "WINEPREFIX='" + prefix_->path().string() + "' TMPDIR='" + (prefix_->path() / "tmp").string() +
-           "' WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' ";
+           "' WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' LC_ALL=C.UTF-8 ";
   }
-  // Runs a Wine program (bounded in time); the output goes to `out` when given.
+  // Runs a Wine program (bounded in time); the output goes to `out` when given. Where Wine's
+  // 32-bit half is installed, "wine reg" is the 32-bit reg.exe: every reg call names its view.
   static bool wine(const std::string& args, std::string* out = nullptr) {
     std::string cmd = env() + "timeout 300 wine " + args + " 2>/dev/null";
     FILE* p = ::popen(cmd.c_str(), "r");
@@ -105,18 +110,18 @@ TEST_F(WinePeer, WineReadsWhatWeWrite) {
     reg.save();
   }
   std::string out;
-  ASSERT_TRUE(wine("reg query 'HKLM\\Software\\Vantrel\\Demo' /v Count", &out));
+  ASSERT_TRUE(wine("reg query 'HKLM\\Software\\Vantrel\\Demo' /v Count /reg:64", &out));
   EXPECT_NE(out.find("0x1f"), std::string::npos) << out;
-  ASSERT_TRUE(wine("reg query 'HKCR\\.vtu' /ve", &out));
+  ASSERT_TRUE(wine("reg query 'HKCR\\.vtu' /ve /reg:64", &out));
   EXPECT_NE(out.find("vtufile"), std::string::npos) << out;
-  ASSERT_TRUE(wine("reg query 'HKCC\\Software\\Vantrel' /v cc", &out));
-  ASSERT_TRUE(wine("reg query 'HKCU\\Software\\Vantrel' /v User", &out));
+  ASSERT_TRUE(wine("reg query 'HKCC\\Software\\Vantrel' /v cc /reg:64", &out));
+  ASSERT_TRUE(wine("reg query 'HKCU\\Software\\Vantrel' /v User /reg:64", &out));
   EXPECT_NE(out.find("me"), std::string::npos) << out;
 
   // Wine's export of the key, imported again by us, gives back every value we wrote.
   TempRoot other;
   const std::string exported = "Z:" + (prefix_->path() / "demo.reg").string();
-  ASSERT_TRUE(wine("reg export 'HKLM\\Software\\Vantrel\\Demo' '" + exported + "' /y"));
+  ASSERT_TRUE(wine("reg export 'HKLM\\Software\\Vantrel\\Demo' '" + exported + "' /y /reg:64"));
   Registry fresh(other.path());
   RegImportResult r = importRegFile(fresh, prefix_->path() / "demo.reg");
   EXPECT_TRUE(r.recognised);
@@ -133,12 +138,12 @@ TEST_F(WinePeer, WineReadsWhatWeWrite) {
 
 TEST_F(WinePeer, WeReadWhatWineWrites) {
   const char* k = "'HKLM\\Software\\FromWine'";
-  ASSERT_TRUE(wine(std::string("reg add ") + k + " /v S /t REG_SZ /d hello /f"));
-  ASSERT_TRUE(wine(std::string("reg add ") + k + " /v D /t REG_DWORD /d 4660 /f"));
-  ASSERT_TRUE(wine(std::string("reg add ") + k + " /v E /t REG_EXPAND_SZ /d '%SystemRoot%' /f"));
-  ASSERT_TRUE(wine(std::string("reg add ") + k + " /v M /t REG_MULTI_SZ /d 'a\\0b' /f"));
-  ASSERT_TRUE(wine(std::string("reg add ") + k + " /v B /t REG_BINARY /d 0102ff /f"));
-  ASSERT_TRUE(wine("reg add 'HKCU\\Software\\FromWine' /ve /d user /f"));
+  ASSERT_TRUE(wine(std::string("reg add ") + k + " /v S /t REG_SZ /d hello /reg:64 /f"));
+  ASSERT_TRUE(wine(std::string("reg add ") + k + " /v D /t REG_DWORD /d 4660 /reg:64 /f"));
+  ASSERT_TRUE(wine(std::string("reg add ") + k + " /v E /t REG_EXPAND_SZ /d '%SystemRoot%' /reg:64 /f"));
+  ASSERT_TRUE(wine(std::string("reg add ") + k + " /v M /t REG_MULTI_SZ /d 'a\\0b' /reg:64 /f"));
+  ASSERT_TRUE(wine(std::string("reg add ") + k + " /v B /t REG_BINARY /d 0102ff /reg:64 /f"));
+  ASSERT_TRUE(wine("reg add 'HKCU\\Software\\FromWine' /ve /d user /reg:64 /f"));
   ASSERT_TRUE(server("-w"));  // the server writes the hives when it ends
   Registry reg(prefix_->path());
   EXPECT_EQ(reg.readString(RootKey::LocalMachine, "Software\\FromWine", "s"), "hello");
@@ -150,6 +155,126 @@ TEST_F(WinePeer, WeReadWhatWineWrites) {
   EXPECT_EQ(reg.readValue(RootKey::LocalMachine, "Software\\FromWine", "B")->data,
             std::string("\x01\x02\xff", 3));
   EXPECT_EQ(reg.readString(RootKey::CurrentUser, "Software\\FromWine", ""), "user");
+}
+
+// A 32-bit program's view: Wine's reg.exe in its 32-bit view (/reg:32) finds what ours writes and
+// its 64-bit view does not, but for the keys both views share; and the other way round.
+TEST_F(WinePeer, Wine32BitViewReadsWhatOur32BitViewWrites) {
+  const char* k = "Software\\Vantrel\\Wow";
+  const char* appPath = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\vtdemo.exe";
+  const char* clsid = "CLSID\\{6B29FC40-CA47-1067-B31D-00DD010662DA}";
+  {
+    Registry reg(prefix_->path(), RegistryOptions{.view = RegistryView::Bits32});
+    ASSERT_TRUE(reg.is64Bit()) << "wineboot made a 64-bit prefix";
+    ASSERT_TRUE(
+        reg.writeString(RootKey::LocalMachine, k, "Path", "C:\\Program Files\\Caf\xe9 \"AP\" \x80\\"));
+    ASSERT_TRUE(reg.writeDword(RootKey::LocalMachine, k, "Count", 31));
+    ASSERT_TRUE(reg.writeString(RootKey::LocalMachine, k, "", "Demo"));
+    ASSERT_TRUE(reg.writeString(RootKey::LocalMachine, appPath, "", "C:\\Demo\\vtdemo.exe"));
+    ASSERT_TRUE(reg.writeString(RootKey::ClassesRoot, clsid, "", "demo32"));
+    ASSERT_TRUE(reg.writeString(RootKey::ClassesRoot, ".vtw", "", "vtwfile"));
+    reg.save();
+  }
+  std::string out;
+  ASSERT_TRUE(wine("reg query 'HKLM\\Software\\Vantrel\\Wow' /v Count /reg:32", &out));
+  EXPECT_NE(out.find("0x1f"), std::string::npos) << out;
+  EXPECT_FALSE(wine("reg query 'HKLM\\Software\\Vantrel\\Wow' /reg:64"));
+  ASSERT_TRUE(wine("reg query 'HKLM\\" + std::string(appPath) + "' /ve /reg:64", &out));
+  EXPECT_NE(out.find("vtdemo.exe"), std::string::npos) << out;
+  ASSERT_TRUE(wine("reg query 'HKCR\\" + std::string(clsid) + "' /ve /reg:32", &out));
+  EXPECT_NE(out.find("demo32"), std::string::npos) << out;
+  EXPECT_FALSE(wine("reg query 'HKCR\\" + std::string(clsid) + "' /reg:64"));
+  ASSERT_TRUE(wine("reg query 'HKCR\\.vtw' /ve /reg:64", &out));
+  EXPECT_NE(out.find("vtwfile"), std::string::npos) << out;
+
+  // Wine's export of its 32-bit view, imported again, holds every value exactly as we wrote it.
+  const std::string exported = "Z:" + (prefix_->path() / "wow.reg").string();
+  ASSERT_TRUE(wine("reg export 'HKLM\\Software\\Vantrel\\Wow' '" + exported + "' /reg:32 /y"));
+  ASSERT_TRUE(server("-w"));
+  TempRoot other;
+  Registry fresh(other.path(), RegistryOptions{.newHiveArch = HiveArch::Win32});
+  EXPECT_TRUE(importRegFile(fresh, prefix_->path() / "wow.reg").errors.empty());
+  Registry ours(prefix_->path(), RegistryOptions{.view = RegistryView::Bits32});
+  ASSERT_EQ(fresh.valueNames(RootKey::LocalMachine, k).size(), 3u);
+  for (const auto& name : ours.valueNames(RootKey::LocalMachine, k)) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(fresh.readValue(RootKey::LocalMachine, k, name),
+              ours.readValue(RootKey::LocalMachine, k, name));
+  }
+  // Saving left no lock file beside the hives.
+  for (const auto& e : std::filesystem::directory_iterator(prefix_->path()))
+    EXPECT_NE(e.path().extension(), ".lock") << e.path();
+}
+
+TEST_F(WinePeer, Our32BitViewReadsWhatWine32BitViewWrites) {
+  const char* k = "'HKLM\\Software\\Vantrel\\FromWow'";
+  ASSERT_TRUE(wine(std::string("reg add ") + k + " /v S /d 'Caf\xc3\xa9 \"q\" \\x \xe2\x82\xac' /reg:32 /f"));
+  ASSERT_TRUE(wine(std::string("reg add ") + k + " /v D /t REG_DWORD /d 4660 /reg:32 /f"));
+  ASSERT_TRUE(wine(std::string("reg add ") + k + " /ve /d dflt /reg:32 /f"));
+  ASSERT_TRUE(server("-w"));
+  Registry view32(prefix_->path(), RegistryOptions{.view = RegistryView::Bits32});
+  EXPECT_EQ(view32.readString(RootKey::LocalMachine, "Software\\Vantrel\\FromWow", "S"),
+            "Caf\xe9 \"q\" \\x \x80");
+  EXPECT_EQ(view32.readDword(RootKey::LocalMachine, "Software\\Vantrel\\FromWow", "D"), 4660u);
+  EXPECT_EQ(view32.readString(RootKey::LocalMachine, "Software\\Vantrel\\FromWow", ""), "dflt");
+  Registry native(prefix_->path());
+  EXPECT_FALSE(native.keyExists(RootKey::LocalMachine, "Software\\Vantrel\\FromWow"));
+  EXPECT_TRUE(native.keyExists(RootKey::LocalMachine, "Software\\Wow6432Node\\Vantrel\\FromWow"));
+}
+
+// The system folder of a 32-bit program: a file our 32-bit view puts in C:\windows\system32 is
+// what Wine's 32-bit cmd.exe finds there, and Wine's 64-bit one does not.
+TEST_F(WinePeer, Wine32BitProgramsFindOurSystemFolderFiles) {
+  SystemRoot root = SystemRoot::open(prefix_->path());
+  ASSERT_TRUE(root.is64Bit());
+  FileSystem files(root, FileSystemView::Bits32);
+  {
+    File f = files.create(root.systemDir() + "\\vtprobe.txt");
+    ASSERT_TRUE(f.isOpen());
+    ASSERT_EQ(f.write("from the kit", 12), 12u);
+  }
+  EXPECT_TRUE(std::filesystem::exists(prefix_->path() / "drive_c/windows/syswow64/vtprobe.txt"));
+  std::string out;
+  ASSERT_TRUE(
+      wine("'C:\\windows\\syswow64\\cmd.exe' /c type 'C:\\windows\\system32\\vtprobe.txt' </dev/null", &out));
+  EXPECT_NE(out.find("from the kit"), std::string::npos) << out;
+  EXPECT_FALSE(
+      wine("'C:\\windows\\sysnative\\cmd.exe' /c type 'C:\\windows\\system32\\vtprobe.txt' </dev/null", &out))
+      << out;
+  ASSERT_TRUE(server("-w"));
+}
+
+// A running wineserver holds the registry in memory and writes it over the hives when it ends:
+// a save waits for it, refuses while it stays, and goes through once it has gone.
+TEST_F(WinePeer, SaveWaitsForARunningWineserverAndRefusesWhileItStays) {
+  using namespace std::chrono_literals;
+  ASSERT_TRUE(server("-p"));  // stays until killed
+  // The server takes its lock a moment after the command returns.
+  for (int i = 0; i < 100 && !runningWineServer(prefix_->path()); ++i) std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(runningWineServer(prefix_->path())) << "the running server was not found";
+  const std::string before = prefix_->read("system.reg");
+  Registry reg(prefix_->path(), RegistryOptions{.wineServerPatience = 500ms});
+  ASSERT_TRUE(reg.writeString(RootKey::LocalMachine, "Software\\Vantrel\\WhileRunning", "v", "kept"));
+  try {
+    reg.save();
+    ADD_FAILURE() << "saved while the wineserver runs";
+  } catch (const std::system_error& e) {
+    EXPECT_EQ(e.code(), std::errc::device_or_resource_busy);
+    const std::string what = e.what();
+    EXPECT_NE(what.find(prefix_->path().string()), std::string::npos) << what;
+    EXPECT_NE(what.find("wineserver -k"), std::string::npos) << what;
+  }
+  EXPECT_EQ(prefix_->read("system.reg"), before);
+  ASSERT_TRUE(server("-k"));
+  ASSERT_TRUE(waitForWineServerEnd(prefix_->path(), 30s));
+  reg.save();
+  std::string out;
+  ASSERT_TRUE(wine("reg query 'HKLM\\Software\\Vantrel\\WhileRunning' /v v /reg:64", &out));
+  EXPECT_NE(out.find("kept"), std::string::npos) << out;
+  ASSERT_TRUE(server("-w"));
+  EXPECT_EQ(
+      Registry(prefix_->path()).readString(RootKey::LocalMachine, "Software\\Vantrel\\WhileRunning", "v"),
+      "kept");
 }
 
 }  // namespace

@@ -55,6 +55,7 @@ TEST_F(GuardedPathsTest, SystemFoldersAndPathsOutsideTheRootAreRefused) {
       {"C:\\windows", false},
       {"C:\\WINDOWS\\", false},
       {"C:\\windows\\system32", false},
+      {"C:\\windows\\syswow64", false},
       {"C:\\windows\\Fonts", false},
       {"C:\\temp", false},
       {"C:\\users", false},

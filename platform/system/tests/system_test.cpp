@@ -52,6 +52,42 @@ TEST_F(SystemTest, FreshRootHoldsShellFoldersAndVersionInItsHives) {
   }
 }
 
+TEST_F(SystemTest, A32BitProgramSeesItsOwnViewOfA64BitRootOnly) {
+  const char* kWindowsNt = "Software\\Microsoft\\Windows NT\\CurrentVersion";
+  for (HiveArch arch : {HiveArch::Win64, HiveArch::Win32}) {
+    const bool win64 = arch == HiveArch::Win64;
+    SCOPED_TRACE(win64 ? "win64" : "win32");
+    RootTemplate tpl = RootTemplate::modernNt();
+    tpl.arch = arch;
+    const auto dir = dir_ / (win64 ? "64" : "32");
+    {
+      auto system = System::create(dir, tpl, ProgramBits::Bits32);
+      ASSERT_TRUE(system->registry().writeString(RootKey::LocalMachine, "Software\\Vantrel", "v", "1"));
+      system->registry().save();
+      ASSERT_TRUE(system->fs().forceDirectories(system->root().systemDir()));
+      File f = system->fs().create(system->root().systemDir() + "\\demo.dll");
+      ASSERT_TRUE(f.isOpen());
+    }
+    // The template is in the machine's own view and, on a 64-bit root, in the 32-bit view too;
+    // the program's writes went to its view only.
+    Registry native(dir);
+    const auto version = native.readString(RootKey::LocalMachine, kWindowsNt, "CurrentVersion");
+    ASSERT_TRUE(version);
+    EXPECT_EQ(native.readString(RootKey::LocalMachine,
+                                std::string("Software\\Wow6432Node\\") + (kWindowsNt + 9), "CurrentVersion"),
+              win64 ? version : std::nullopt);
+    EXPECT_EQ(native.readString(RootKey::LocalMachine, "Software\\Wow6432Node\\Vantrel", "v"),
+              win64 ? std::optional<std::string>("1") : std::nullopt);
+    EXPECT_EQ(native.keyExists(RootKey::LocalMachine, "Software\\Vantrel"), !win64);
+    EXPECT_EQ(std::filesystem::exists(dir / "drive_c/windows/syswow64/demo.dll"), win64);
+    EXPECT_EQ(std::filesystem::exists(dir / "drive_c/windows/system32/demo.dll"), !win64);
+    // Opened again for a 32-bit program, it reads what it wrote.
+    auto again = System::open(dir, ProgramBits::Bits32);
+    EXPECT_EQ(again->registry().readString(RootKey::LocalMachine, "Software\\Vantrel", "v"), "1");
+    EXPECT_TRUE(again->fs().exists(again->root().systemDir() + "\\demo.dll"));
+  }
+}
+
 TEST_F(SystemTest, OpenOrCreateKeepsAnExistingRootAsItIs) {
   {
     auto system = System::openOrCreate(dir_, RootTemplate::nt4());

@@ -570,6 +570,32 @@ TEST_F(Log, UninstallEntryCanBeSwitchedOff) {
 
 namespace {
 
+struct SystemFolder : RunFixture {};
+
+TEST_F(SystemFolder, OnA64BitRootItIsSysWow64UnderItsOwnName) {
+  ASSERT_TRUE(system->root().is64Bit());
+  auto options = pack({{1, "vtsys.dll", "library", 2}});
+  std::vector<std::string> lines = Script(options);
+  // A third folder for option 1: the system folder.
+  auto dirs = std::find(lines.begin(), lines.end(), std::string("[dirs_1]"));
+  ASSERT_NE(dirs, lines.end());
+  ASSERT_EQ(dirs[1], "total=1");
+  dirs[1] = "total=2";
+  lines.insert(dirs + 4, "d2=%system%\\");
+  ui.responder().expectMessage("m21");
+  install(ScriptText(lines));
+
+  // The installer, a 32-bit program, is told system32 and its file is in syswow64.
+  EXPECT_EQ(context.state.systemDir, "C:\\windows\\system32");
+  const std::filesystem::path windows = system->root().hostDir() / "drive_c" / "windows";
+  std::ifstream in(windows / "syswow64" / "vtsys.dll", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "library");
+  EXPECT_FALSE(std::filesystem::exists(windows / "system32" / "vtsys.dll"));
+  EXPECT_EQ(readWin("C:\\windows\\system32\\vtsys.dll"), "library");
+  EXPECT_NE(readWin("C:\\Demo\\setup\\uninst.log").find("=C:\\windows\\system32\\vtsys.dll\r\n"),
+            std::string::npos);
+}
+
 struct Names : RunFixture {};
 
 TEST_F(Names, TheScriptNamesTheTargetWhateverTheArchiveEntryIsCalled) {

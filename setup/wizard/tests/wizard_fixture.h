@@ -57,7 +57,9 @@ struct WizardFixture : ::testing::Test {
   static constexpr const char* kProgram = "C:\\CD\\SETUP.EXE";
 
   WizardTempDir temp;
-  std::unique_ptr<platform::System> system = platform::System::create(temp.path() / "root");
+  // The installer is a 32-bit program: on the (64-bit) root it sees the 32-bit view.
+  std::unique_ptr<platform::System> system =
+      platform::System::create(temp.path() / "root", {}, platform::ProgramBits::Bits32);
   SetupContext context{system->fs(), system->registry()};
   platform::VirtualClock clock;
   platform::ui::HeadlessBackend ui{clock};

@@ -70,7 +70,7 @@ TEST_F(InstallBootUninstall, ALockedFileArrivesAtBootAndTheUninstallerLeavesTheR
   EXPECT_EQ(readWin("C:\\Demo\\app.exe"), "fresh program");
   EXPECT_FALSE(fs::exists(host("C:\\temp\\~app.exe")));
   {
-    auto after = platform::System::open(root);
+    auto after = platform::System::open(root, platform::ProgramBits::Bits32);
     EXPECT_FALSE(after->registry().keyExists(RootKey::LocalMachine, setup::kCopyFilesKey));
     EXPECT_FALSE(after->registry().readString(RootKey::LocalMachine, setup::kRunServicesOnceKey, "vt300"));
   }

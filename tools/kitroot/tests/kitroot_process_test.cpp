@@ -43,6 +43,11 @@ class KitrootTest : public ::testing::Test {
     ProcessResult r = kitroot({"reg", "add", root_, key, "/v", name, "/d", data});
     ASSERT_EQ(r.exitCode, 0) << r.err;
   }
+  // As the installer, a 32-bit program, records it.
+  void regAdd32(const std::string& key, const std::string& name, const std::string& data) {
+    ProcessResult r = kitroot({"reg", "add", root_, key, "/v", name, "/d", data, "/reg:32"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+  }
 
   fs::path dir_;
   std::string root_;
@@ -64,10 +69,10 @@ TEST_F(KitrootTest, ALockedFileIsInPlaceAfterBootAndASecondBootChangesNothing) {
   installGendel(dir_ / "root/drive_c");
   write(host("app/demo.dll"), "old");
   write(host("temp/~demo.dll"), "new");
-  regAdd(kCopyFiles, "s1", "C:\\temp\\~demo.dll");
-  regAdd(kCopyFiles, "d1", "C:\\app\\demo.dll");
-  ASSERT_EQ(kitroot({"reg", "add", root_, kCopyFiles, "/ve", "/d", "1"}).exitCode, 0);
-  regAdd(kServicesOnce, "vt300", "\"C:\\windows\\gendel32.exe\"");
+  regAdd32(kCopyFiles, "s1", "C:\\temp\\~demo.dll");
+  regAdd32(kCopyFiles, "d1", "C:\\app\\demo.dll");
+  ASSERT_EQ(kitroot({"reg", "add", root_, kCopyFiles, "/ve", "/d", "1", "/reg:32"}).exitCode, 0);
+  regAdd32(kServicesOnce, "vt300", "\"C:\\windows\\gendel32.exe\"");
   // Other start entries show the order and that once-entries run once.
   const fs::path log = dir_ / "boot.log";
   write(host("tools/note.sh"), "#!/bin/sh\necho \"$1\" >> '" + log.string() + "'\n", true);
@@ -83,8 +88,8 @@ TEST_F(KitrootTest, ALockedFileIsInPlaceAfterBootAndASecondBootChangesNothing) {
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("in use, kept for the next start"), std::string::npos) << r.out;
     EXPECT_EQ(kittest::readWhole(host("app/demo.dll")), "old");
-    EXPECT_EQ(kitroot({"reg", "query", root_, kCopyFiles, "/v", "d1"}).exitCode, 0);
-    EXPECT_EQ(kitroot({"reg", "query", root_, kServicesOnce, "/v", "vt300"}).exitCode, 0);
+    EXPECT_EQ(kitroot({"reg", "query", root_, kCopyFiles, "/v", "d1", "/reg:32"}).exitCode, 0);
+    EXPECT_EQ(kitroot({"reg", "query", root_, kServicesOnce, "/v", "vt300", "/reg:32"}).exitCode, 0);
     EXPECT_EQ(kittest::readWhole(log), "once\nrun\nuser-once\n");
   }
 
@@ -92,9 +97,9 @@ TEST_F(KitrootTest, ALockedFileIsInPlaceAfterBootAndASecondBootChangesNothing) {
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
   EXPECT_EQ(kittest::readWhole(host("app/demo.dll")), "new");
   EXPECT_FALSE(fs::exists(host("temp/~demo.dll")));
-  EXPECT_EQ(kitroot({"reg", "query", root_, kCopyFiles}).exitCode, 1);
-  EXPECT_EQ(kitroot({"reg", "query", root_, "HKLM\\Software\\vq"}).exitCode, 1);
-  EXPECT_EQ(kitroot({"reg", "query", root_, kServicesOnce, "/v", "vt300"}).exitCode, 1);
+  EXPECT_EQ(kitroot({"reg", "query", root_, kCopyFiles, "/reg:32"}).exitCode, 1);
+  EXPECT_EQ(kitroot({"reg", "query", root_, "HKLM\\Software\\vq", "/reg:32"}).exitCode, 1);
+  EXPECT_EQ(kitroot({"reg", "query", root_, kServicesOnce, "/v", "vt300", "/reg:32"}).exitCode, 1);
   EXPECT_EQ(kittest::readWhole(log), "once\nrun\nuser-once\nrun\n");
 
   kittest::RootSnapshot before = kittest::snapshotRoot(dir_ / "root");
@@ -167,6 +172,30 @@ TEST_F(KitrootTest, RegCommandsAndTheirExitStatus) {
     if (c.exitCode == 2) {
       EXPECT_NE(r.err.find("kitroot: "), std::string::npos) << label;
     }
+  }
+}
+
+TEST_F(KitrootTest, Reg32WorksInTheViewOfA32BitProgram) {
+  for (const char* arch : {"win64", "win32"}) {
+    SCOPED_TRACE(arch);
+    const bool win64 = std::string(arch) == "win64";
+    fs::remove_all(root_);
+    ASSERT_EQ(kitroot({"create", root_, "--arch", arch}).exitCode, 0);
+    regAdd32("HKLM\\Software\\Demo", "Path", "C:\\Demo");
+    regAdd32("HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\demo.exe", "Path", "C:\\Demo");
+    ProcessResult r = kitroot({"reg", "query", root_, "HKLM\\Software\\Demo", "/v", "Path", "/REG:32"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("C:\\Demo"), std::string::npos) << r.out;
+    // The machine's own view: under Wow6432Node on a 64-bit root, but for the shared key.
+    EXPECT_EQ(kitroot({"reg", "query", root_, "HKLM\\Software\\Demo", "/reg:64"}).exitCode, win64 ? 1 : 0);
+    EXPECT_EQ(kitroot({"reg", "query", root_, "HKLM\\Software\\Wow6432Node\\Demo"}).exitCode, win64 ? 0 : 1);
+    EXPECT_EQ(kitroot({"reg", "query", root_,
+                       "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\demo.exe"})
+                  .exitCode,
+              0);
+    ASSERT_EQ(kitroot({"reg", "delete", root_, "HKLM\\Software\\Demo", "/f", "/reg:32"}).exitCode, 0);
+    EXPECT_EQ(kitroot({"reg", "query", root_, "HKLM\\Software\\Wow6432Node\\Demo"}).exitCode, 1);
+    EXPECT_EQ(kitroot({"reg", "query", root_, "HKLM\\Software\\Demo"}).exitCode, 1);
   }
 }
 

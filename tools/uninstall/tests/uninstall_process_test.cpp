@@ -28,7 +28,8 @@ class UninstallProcessTest : public ::testing::Test {
     ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
     dir_ = tmpl;
     root_ = (dir_ / "root").string();
-    auto system = platform::System::create(root_);
+    // As the installer, a 32-bit program, left it.
+    auto system = platform::System::create(root_, {}, platform::ProgramBits::Bits32);
     auto& files = system->fs();
     std::string kit = files.mapMedium(kUninstall.parent_path());
     ASSERT_FALSE(kit.empty());
@@ -66,7 +67,9 @@ TEST_F(UninstallProcessTest, KitrootRunsTheRegisteredUninstallerWhichRemovesEver
   EXPECT_NE(r.out.find("Deinstallation von Demo: done"), std::string::npos) << r.out;
   EXPECT_FALSE(fs::exists(dir_ / "root/drive_c/Program Files/Demo"));
   EXPECT_TRUE(fs::is_directory(dir_ / "root/drive_c/Program Files"));
-  EXPECT_FALSE(platform::System::open(root_)->registry().keyExists(RootKey::LocalMachine, kEntry));
+  EXPECT_FALSE(platform::System::open(root_, platform::ProgramBits::Bits32)
+                   ->registry()
+                   .keyExists(RootKey::LocalMachine, kEntry));
   // Nothing is left to run a second time, and kitroot says so.
   r = kitroot({"uninstall", root_, "Demo", "/silent"});
   EXPECT_EQ(r.exitCode, 1);
