@@ -3,7 +3,10 @@
 # (never ~/.wine). Sourced by those scripts (bash, set -euo pipefail):
 #   wine_missing            why Wine cannot run 32-bit Windows programs here, on standard output
 #                           (status 0); nothing and status 1 when it can
-#   wine_make_prefix DIR    a fresh prefix made by wineboot -i in DIR; exports WINEPREFIX
+#   wine_make_prefix DIR    a fresh prefix made by wineboot -i in DIR/prefix (exports WINEPREFIX);
+#                           Wine runs with DIR/home as the home folder ($wine_home, with a
+#                           Desktop), so the prefix's Desktop, Documents ... lead there and never
+#                           into the real home folder
 #   wine_run CMD...         a Wine command in that prefix (at most $wine_timeout seconds), then
 #                           waits for the prefix's wineserver to end, so that nothing holds the
 #                           registry when the kit saves it; returns the command's exit status
@@ -27,14 +30,17 @@ wine_missing() {
 }
 
 wine_make_prefix() {
-  export WINEPREFIX=$1
+  wine_home=$1/home
+  mkdir -p "$wine_home/Desktop"
+  export WINEPREFIX=$1/prefix
   wine_run wineboot -i >/dev/null 2>&1 || { echo "wineboot -i failed in $WINEPREFIX" >&2; return 1; }
   [ -f "$WINEPREFIX/system.reg" ] || { echo "wineboot made no registry in $WINEPREFIX" >&2; return 1; }
 }
 
 wine_run() {
   local rc=0
-  timeout "$wine_timeout" env -u DISPLAY wine "$@" || rc=$?
+  timeout "$wine_timeout" env -u DISPLAY -u XDG_CONFIG_HOME HOME="${wine_home:?wine_make_prefix first}" \
+    wine "$@" || rc=$?
   # The wineserver stays a few seconds after its last program; it writes the hives when it ends.
   timeout "$wine_timeout" wineserver -w || { wineserver -k 2>/dev/null || true; }
   return "$rc"

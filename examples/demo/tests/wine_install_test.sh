@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # The demo product installed into a real Wine prefix and run there by Wine:
 #  1. wineboot -i makes a fresh prefix;
-#  2. the built installer installs the packed demo unattended into it (--root PREFIX);
+#  2. the built installer installs the packed demo unattended into it (--root PREFIX); its desktop
+#     link lands in the Desktop folder the prefix links to (Wine runs with a home folder of the
+#     test's own);
 #  3. wine runs the installed demoap.exe from its installed path: it must print the installation
 #     folder setup recorded under HKLM\Software (as a 32-bit program sees the registry) and its
 #     own file version, the version the build gave it;
 #  4. wine reg query finds the uninstall entry in the 32-bit view of the registry, and not in the
 #     64-bit view (the installer is a 32-bit program);
 #  5. kitroot uninstall runs the registered uninstaller; afterwards wine reg query finds the entry
-#     in neither view, the value the program read is gone and so is the program file.
+#     in neither view, the value the program read is gone and so are the program file and the
+#     desktop link.
 # Skipped (exit 77) only when Wine, its 32-bit half or the cross compiler is missing.
 #   wine_install_test.sh [BUILD_DIR]      (default: build/default of this tree)
 set -euo pipefail
@@ -30,7 +33,6 @@ done
 
 work=$(mktemp -d)
 trap 'wine_stop; rm -rf "$work"' EXIT
-prefix="$work/prefix"
 
 # The value of KEY in [SECTION] of the packed script.
 inf_value() {
@@ -44,12 +46,13 @@ product=$(inf_value software name)
 folder=$(inf_value software dir)
 [ -n "$product" ] && [ -n "$folder" ] || fail "the demo's script names no product or folder"
 program="$folder\\demoap.exe"
-host_program="$prefix/drive_c/$(sed 's/^[Cc]:\\//; s/\\/\//g' <<< "$program")"
 product_key="HKLM\\Software\\Demo Networks\\Demo AP"
 entry="HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$product"
 
 echo "== a prefix made by wineboot -i"
-wine_make_prefix "$prefix"
+wine_make_prefix "$work"
+prefix=$WINEPREFIX
+host_program="$prefix/drive_c/$(sed 's/^[Cc]:\\//; s/\\/\//g' <<< "$program")"
 
 echo "== setup --very-silent into the prefix"
 cp -r "$dist" "$work/dist"
@@ -61,6 +64,9 @@ rc=0
 cat -v "$work/setup.err"
 [ "$rc" = 0 ] || { cat -v "$work/setup.log" >&2; fail "setup ended with $rc"; }
 [ -f "$host_program" ] || fail "the program is not at $program"
+# The prefix's Desktop leads to the home folder Wine ran with, as Wine links it.
+link="$wine_home/Desktop/$(inf_value Shortcut_1 p1).lnk"
+[ -f "$link" ] || fail "the desktop link is not in the Desktop the prefix links to ($link)"
 
 echo "== wine \"$program\""
 rc=0
@@ -91,6 +97,7 @@ rc=0
 "$build/tools/kitroot/kitroot" uninstall "$prefix" "$product" /silent || rc=$?
 [ "$rc" = 0 ] || fail "the uninstallation ended with $rc"
 [ ! -e "$host_program" ] || fail "the program file is still there after the uninstallation"
+[ ! -e "$link" ] || fail "the desktop link is still there after the uninstallation"
 for view in /reg:32 /reg:64; do
   rc=0
   wine_run reg query "$entry" "$view" > "$work/gone.txt" 2>&1 || rc=$?
