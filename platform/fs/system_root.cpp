@@ -158,6 +158,7 @@ SystemRoot SystemRoot::create(const fs::path& hostDir, const RootTemplate& tpl) 
   makeDirs(onDriveC(r.hostDir_, r.fontsDir()));
   makeDirs(onDriveC(r.hostDir_, r.tempDir()));
   makeDirs(onDriveC(r.hostDir_, "C:\\Program Files"));
+  if (r.is64Bit() && r.version_.isNt()) makeDirs(onDriveC(r.hostDir_, "C:\\Program Files (x86)"));
   for (const auto& f : r.templateUserShellFolders()) makeDirs(onDriveC(r.hostDir_, f.path));
   for (const auto& f : r.templateCommonShellFolders()) makeDirs(onDriveC(r.hostDir_, f.path));
   if (r.hasModernProfiles()) makeDirs(onDriveC(r.hostDir_, r.userProfileDir() + "\\AppData\\LocalLow"));

@@ -228,7 +228,8 @@ RegistryFacts readRegistryFacts(const Registry& reg, const SystemRoot& root) {
           if (equalsIgnoreCase(l.name, name)) f = l;
         }
       }
-      if (!f.path.empty()) out.push_back(std::move(f));
+      // A layout folder under a profile too long for it is passed over as well.
+      if (isWholeWindowsPath(f.path)) out.push_back(std::move(f));
     }
     return out;
   };

@@ -41,7 +41,8 @@ class RootVariables {
 
 // Everything above together: version, profile, and each shell folder as "User Shell Folders"
 // (expanded), else "Shell Folders", else the root's layout has it. Values that do not expand to a
-// whole Windows path ("X:\...", at most 259 characters) are passed over.
+// whole Windows path ("X:\...", at most 259 characters, no '%' left) are passed over, and so is a
+// layout folder that would be longer.
 RegistryFacts readRegistryFacts(const Registry& registry, const SystemRoot& root);
 
 }  // namespace platform

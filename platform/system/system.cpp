@@ -20,47 +20,71 @@ std::string productName(const WindowsVersion& v) {
 }  // namespace
 
 void writeTemplateRegistry(const SystemRoot& root, Registry& registry) {
-  const std::string shellFolders = std::string(kExplorerKey) + "\\Shell Folders";
-  const std::string userShellFolders = std::string(kExplorerKey) + "\\User Shell Folders";
-  auto writeFolders = [&](RootKey key, const std::vector<ShellFolder>& folders) {
+  const WindowsVersion& v = root.version();
+  const RootKey hklm = RootKey::LocalMachine;
+  // A 64-bit Windows keeps the Software values a 32-bit program reads under Wow6432Node, with the
+  // 32-bit program folder; the version is the same in both views.
+  const bool twoViews = root.is64Bit() && v.isNt();
+  // "Software\X" as the 64-bit machine keeps it for 32-bit programs.
+  auto in32BitView = [](std::string_view softwarePath) {
+    return "Software\\Wow6432Node\\" +
+           std::string(softwarePath.substr(std::string_view("Software\\").size()));
+  };
+  const std::string windows64(kWindowsCurrentVersionKey), windows32 = in32BitView(kWindowsCurrentVersionKey);
+  const std::string nt64(kNtCurrentVersionKey), nt32 = in32BitView(kNtCurrentVersionKey);
+
+  auto writeProgramFolders = [&](const std::string& key, const char* programFiles) {
+    registry.writeString(hklm, key, "ProgramFilesDir", programFiles);
+    registry.writeString(hklm, key, "CommonFilesDir", std::string(programFiles) + "\\Common Files");
+    registry.writeString(hklm, key, "SystemRoot", root.windowsDir());
+    if (twoViews) {
+      registry.writeString(hklm, key, "ProgramFilesDir (x86)", "C:\\Program Files (x86)");
+      registry.writeString(hklm, key, "CommonFilesDir (x86)", "C:\\Program Files (x86)\\Common Files");
+    }
+  };
+  auto writeFolders = [&](RootKey key, const std::string& explorer, const std::vector<ShellFolder>& folders) {
     for (const ShellFolder& f : folders) {
-      registry.writeString(key, shellFolders, f.name, f.path);
+      registry.writeString(key, explorer + "\\Shell Folders", f.name, f.path);
       if (!f.value.empty())
-        registry.writeValue(key, userShellFolders, f.name,
+        registry.writeValue(key, explorer + "\\User Shell Folders", f.name,
                             RegistryValue::fromString(f.value, regtype::ExpandSz));
     }
   };
-  writeFolders(RootKey::CurrentUser, root.templateUserShellFolders());
-  writeFolders(RootKey::LocalMachine, root.templateCommonShellFolders());
+  const std::string explorer64(kExplorerKey);
+  writeFolders(RootKey::CurrentUser, explorer64, root.templateUserShellFolders());
+  writeFolders(hklm, explorer64, root.templateCommonShellFolders());
+  if (twoViews) writeFolders(hklm, in32BitView(kExplorerKey), root.templateCommonShellFolders());
 
-  const WindowsVersion& v = root.version();
-  const RootKey hklm = RootKey::LocalMachine;
-  registry.writeString(hklm, kWindowsCurrentVersionKey, "ProgramFilesDir", "C:\\Program Files");
-  registry.writeString(hklm, kWindowsCurrentVersionKey, "CommonFilesDir", "C:\\Program Files\\Common Files");
-  registry.writeString(hklm, kWindowsCurrentVersionKey, "SystemRoot", root.windowsDir());
-  if (v.isNt()) {
+  writeProgramFolders(windows64, "C:\\Program Files");
+  if (twoViews) writeProgramFolders(windows32, "C:\\Program Files (x86)");
+
+  auto writeNtVersion = [&](const std::string& key) {
     const std::string build = std::to_string(v.build);
-    registry.writeString(hklm, kNtCurrentVersionKey, "CurrentVersion",
+    registry.writeString(hklm, key, "CurrentVersion",
                          std::to_string(v.major) + "." + std::to_string(v.minor));
-    registry.writeString(hklm, kNtCurrentVersionKey, "CurrentBuild", build);
-    registry.writeString(hklm, kNtCurrentVersionKey, "CurrentBuildNumber", build);
+    registry.writeString(hklm, key, "CurrentBuild", build);
+    registry.writeString(hklm, key, "CurrentBuildNumber", build);
     if (v.major >= 10) {
-      registry.writeDword(hklm, kNtCurrentVersionKey, "CurrentMajorVersionNumber", v.major);
-      registry.writeDword(hklm, kNtCurrentVersionKey, "CurrentMinorVersionNumber", v.minor);
+      registry.writeDword(hklm, key, "CurrentMajorVersionNumber", v.major);
+      registry.writeDword(hklm, key, "CurrentMinorVersionNumber", v.minor);
     }
-    registry.writeString(hklm, kNtCurrentVersionKey, "CSDVersion", "");
-    registry.writeString(hklm, kNtCurrentVersionKey, "CurrentType", "Uniprocessor Free");
-    registry.writeString(hklm, kNtCurrentVersionKey, "ProductName", productName(v));
-    registry.writeString(hklm, kNtCurrentVersionKey, "RegisteredOwner", root.userName());
-    registry.writeString(hklm, kNtCurrentVersionKey, "RegisteredOrganization", "");
-    registry.writeString(hklm, kNtCurrentVersionKey, "SystemRoot", root.windowsDir());
+    registry.writeString(hklm, key, "CSDVersion", "");
+    registry.writeString(hklm, key, "CurrentType", "Uniprocessor Free");
+    registry.writeString(hklm, key, "ProductName", productName(v));
+    registry.writeString(hklm, key, "RegisteredOwner", root.userName());
+    registry.writeString(hklm, key, "RegisteredOrganization", "");
+    registry.writeString(hklm, key, "SystemRoot", root.windowsDir());
+  };
+  if (v.isNt()) {
+    writeNtVersion(nt64);
+    if (twoViews) writeNtVersion(nt32);
   } else {
-    registry.writeString(hklm, kWindowsCurrentVersionKey, "Version", productName(v).substr(10));
-    registry.writeString(hklm, kWindowsCurrentVersionKey, "VersionNumber",
+    registry.writeString(hklm, windows64, "Version", productName(v).substr(10));
+    registry.writeString(hklm, windows64, "VersionNumber",
                          std::to_string(v.major) + "." + (v.minor < 10 ? "0" : "") + std::to_string(v.minor) +
                              "." + std::to_string(v.build));
-    registry.writeString(hklm, kWindowsCurrentVersionKey, "ProductName", productName(v));
-    registry.writeString(hklm, kWindowsCurrentVersionKey, "RegisteredOwner", root.userName());
+    registry.writeString(hklm, windows64, "ProductName", productName(v));
+    registry.writeString(hklm, windows64, "RegisteredOwner", root.userName());
   }
   if (root.hasModernProfiles()) {
     // Where Wine (and Windows) take USERPROFILE, PUBLIC and ProgramData from.
