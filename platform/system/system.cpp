@@ -117,22 +117,18 @@ std::unique_ptr<System> System::create(const std::filesystem::path& hostDir, con
                                        ProgramBits bits) {
   SystemRoot root = SystemRoot::create(hostDir, tpl);
   {
+    // The template names both views' keys itself: it writes in the machine's own view.
     Registry machine(root.hostDir(), RegistryOptions{.newHiveArch = root.arch()});
     writeTemplateRegistry(root, machine);
     machine.save();
-  }
-  if (root.is64Bit()) {
-    // A 64-bit Windows keeps the same settings for its 32-bit programs (under Wow6432Node).
-    Registry view32(root.hostDir(),
-                    RegistryOptions{.newHiveArch = root.arch(), .view = RegistryView::Bits32});
-    writeTemplateRegistry(root, view32);
-    view32.save();
   }
   return std::unique_ptr<System>(new System(std::move(root), bits));
 }
 
 std::unique_ptr<System> System::open(const std::filesystem::path& hostDir, ProgramBits bits) {
   std::unique_ptr<System> system(new System(SystemRoot::open(hostDir), bits));
+  // Read in the program's view, as the program itself would (a 64-bit Windows keeps these values
+  // for 32-bit programs too).
   system->root().adopt(readRegistryFacts(system->registry(), system->root()));
   return system;
 }

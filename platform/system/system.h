@@ -21,8 +21,8 @@ class System {
  public:
   // Makes a fresh root in hostDir from the template: folders, and the registry values a fresh
   // Windows of that version holds (shell folders, version keys), saved to the hives.
-  // The template is written in the machine's own view and, on a 64-bit root, in the 32-bit one
-  // too, as Windows keeps both; `bits` is the program the services then serve.
+  // The template is written in the machine's own view; `bits` is the program the services then
+  // serve.
   static std::unique_ptr<System> create(const std::filesystem::path& hostDir, const RootTemplate& tpl = {},
                                         ProgramBits bits = ProgramBits::Native);
   // Opens an existing root (ours or a Wine prefix). Throws SystemRootError.

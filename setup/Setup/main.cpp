@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <system_error>
 
 #include "platform/clock/clock.h"
 #include "platform/shell/session_control.h"
@@ -183,6 +184,14 @@ int main(int argc, char** argv) {
     };
     const int code = unattended.exitCode(setup::RunProgramStart(
         app, context, programFile, source, setup::MakeInstallerWindows(made, services), observer));
+    // What the run wrote reaches the hives here, or the reason it cannot (a wineserver serving the
+    // prefix, for one) is told, instead of being swallowed when the registry is closed.
+    try {
+      system->registry().save();
+    } catch (const std::system_error& e) {
+      std::cerr << "setup: " << platform::EscapeControlCharacters(e.what()) << '\n';
+      return silent ? setup::kExitInstallError : 1;
+    }
     if (cl->saveAnswers) {
       if (!unattended.handedOver()) {
         std::cerr << "setup: no answers saved: the installation was not started\n";

@@ -2,6 +2,7 @@
 // against exit codes, standard error, the step log and the files in a fresh root; hostile answers
 // files and bad options end with 2 before anything is touched; --help documents it all.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <array>
@@ -13,6 +14,7 @@
 
 #include "platform/system/system.h"
 #include "setup/Setup/tests/temp_root.h"
+#include "tools/testing/lock_holder.h"
 
 using namespace setup::testing;
 namespace fs = std::filesystem;
@@ -27,10 +29,11 @@ struct ProcessResult {
   std::string out;  // standard output and standard error
 };
 
-ProcessResult RunSetup(const std::string& args) {
+// `env`: NAME=VALUE settings for the run.
+ProcessResult RunSetup(const std::string& args, const std::string& env = "") {
   // No display: what a silent run on a server meets.
-  const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + std::string(SETUP_EXE) +
-                          " " + args + " 2>&1 </dev/null";
+  const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + env + " " +
+                          std::string(SETUP_EXE) + " " + args + " 2>&1 </dev/null";
   ProcessResult r;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
@@ -210,6 +213,43 @@ TEST_F(Unattended, SilentWithoutADisplayInstallsWithoutWindows) {
                                    " --answers " + Quote(file));
   EXPECT_EQ(r.exitCode, 0) << r.out;
   EXPECT_TRUE(installed("demoap.exe"));
+}
+
+TEST_F(Unattended, AWineserverServingTheRootStopsTheRegistrySaveAndSaysSo) {
+  // The root as a Wine prefix whose server (a stand-in holding its lock) runs from a folder under
+  // the TMPDIR of the run.
+  platform::System::create(root);
+  const fs::path tmp = temp.path() / "tmp";
+  std::ofstream(root / "wineserver") << "wine-stand-in";
+  struct stat st {};
+  ASSERT_EQ(::stat(root.c_str(), &st), 0);
+  char leaf[64];
+  std::snprintf(leaf, sizeof leaf, "server-%llx-%llx", static_cast<unsigned long long>(st.st_dev),
+                static_cast<unsigned long long>(st.st_ino));
+  const fs::path serverDir = tmp / "wine-stand-in" / leaf;
+  fs::create_directories(serverDir);
+  std::ofstream(serverDir / "lock").flush();
+  const std::string uninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\DemoAPUtility";
+  const fs::path answers = temp.path() / "answers.txt";
+  std::ofstream(answers, std::ios::binary) << "user=Jane Doe\n";
+  const std::string args =
+      "--silent --root " + Quote(root) + " --program-dir " + Quote(dist) + " --answers " + Quote(answers);
+  {
+    kittest::LockHolder server(serverDir / "lock", kittest::LockHolder::Kind::Record);
+    ASSERT_TRUE(server.locked());
+    const ProcessResult r = RunSetup(args, "TMPDIR=" + Quote(tmp));
+    EXPECT_NE(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find("wineserver -k"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(root.string()), std::string::npos) << r.out;
+    EXPECT_FALSE(platform::System::open(root, platform::ProgramBits::Bits32)
+                     ->registry()
+                     .keyExists(platform::RootKey::LocalMachine, uninstallKey));
+  }
+  const ProcessResult r = RunSetup(args, "TMPDIR=" + Quote(tmp));
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_TRUE(platform::System::open(root, platform::ProgramBits::Bits32)
+                  ->registry()
+                  .keyExists(platform::RootKey::LocalMachine, uninstallKey));
 }
 
 TEST_F(Unattended, TheRunsStepsFromTheUninstallLogAreInTheStepLog) {

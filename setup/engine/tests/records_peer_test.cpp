@@ -126,16 +126,26 @@ TEST_F(WineRegPeer, RegReadsTheValuesTheStageWrote) {
   {
     // The stage over the prefix as a root, with its script in C:\CD; the hives are saved before
     // Wine looks (no wineserver runs now).
-    auto system = platform::System::open(prefix.path());
+    // The installer is a 32-bit program: its HKLM\Software is Wine's 32-bit view.
+    auto system = platform::System::open(prefix.path(), platform::ProgramBits::Bits32);
     SetupContext context(system->fs(), system->registry());
     platform::VirtualClock clock;
     platform::ui::HeadlessBackend backend{clock};
     platform::ui::Application app{backend, clock};
     const std::filesystem::path cd = *system->fs().toHost("C:\\CD");
     std::filesystem::create_directories(cd);
-    std::ofstream(cd / "setup.inf", std::ios::binary) << testing::ScriptText(
-        {"[sysreg]", "total=3", "k1=3", "p1=Software\\Demo", "b1=Count", "e1=$1F", "k2=3",
-         "p2=Software\\Demo", "b2=Text", "e2=10", "k3=2", "p3=.dmo", "b3=", "e3=dmoautofile"});
+    std::ofstream(cd / "setup.inf", std::ios::binary)
+        << testing::ScriptText({"[sysreg]", "total=5",
+                                "k1=3",     "p1=Software\\Demo",
+                                "b1=Count", "e1=$1F",
+                                "k2=3",     "p2=Software\\Demo",
+                                "b2=Text",  "e2=10",
+                                "k3=2",     "p3=.dmo",
+                                "b3=",      "e3=dmoautofile",
+                                "k4=4",     "p4=Software\\Demo",
+                                "b4=Path",  "e4=C:\\Program Files\\Demo\\",
+                                "k5=4",     "p5=Software\\Demo",
+                                "b5=",      "e5=Demo \"Pro\""});
     ASSERT_TRUE(RunLoadingWork(context, "C:\\CD\\SETUP.EXE", ""));
     UninstallLog log(context);
     WriteRegistryEntries(context, log, StageUi{app, {}, {}, {}, {}});
@@ -150,12 +160,16 @@ TEST_F(WineRegPeer, RegReadsTheValuesTheStageWrote) {
       {"'HKCU\\Software\\Demo' /v Count", "REG_DWORD    0x1f"},
       {"'HKCU\\Software\\Demo' /v Text", "REG_SZ    10"},
       {"'HKCR\\.dmo' /ve", "REG_SZ    dmoautofile"},
+      {"'HKLM\\Software\\Demo' /v Path /reg:32", "REG_SZ    C:\\Program Files\\Demo\\"},
+      {"'HKLM\\Software\\Demo' /ve /reg:32", "REG_SZ    Demo \"Pro\""},
   };
   for (const Case& c : cases) {
     std::string out;
     ASSERT_TRUE(wine(std::string("reg query ") + c.query, &out)) << c.query;
     EXPECT_NE(out.find(c.line), std::string::npos) << c.query << "\n" << out;
   }
+  // Nothing at the 64-bit place.
+  EXPECT_FALSE(wine("reg query 'HKLM\\Software\\Demo' /reg:64"));
 }
 
 }  // namespace
