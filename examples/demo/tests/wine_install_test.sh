@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The demo product installed into a real Wine prefix and run there by Wine:
-#  1. wineboot -i makes a fresh prefix;
+#  1. wineboot -i makes a fresh prefix; the built program run there ends with 1 and says what is
+#     missing (no installation folder recorded yet);
 #  2. the built installer installs the packed demo unattended into it (--root PREFIX); its desktop
 #     link lands in the Desktop folder the prefix links to (Wine runs with a home folder of the
 #     test's own);
 #  3. wine runs the installed demoap.exe from its installed path: it must print the installation
 #     folder setup recorded under HKLM\Software (as a 32-bit program sees the registry) and its
-#     own file version, the version the build gave it;
+#     own file version, the version the build gave it; a control character in the folder value
+#     is printed as '?';
 #  4. wine reg query finds the uninstall entry in the 32-bit view of the registry, and not in the
 #     64-bit view (the installer is a 32-bit program);
 #  5. kitroot uninstall runs the registered uninstaller; afterwards wine reg query finds the entry
@@ -44,7 +46,7 @@ inf_value() {
 }
 product=$(inf_value software name)
 folder=$(inf_value software dir)
-[ -n "$product" ] && [ -n "$folder" ] || fail "the demo's script names no product or folder"
+{ [ -n "$product" ] && [ -n "$folder" ]; } || fail "the demo's script names no product or folder"
 program="$folder\\demoap.exe"
 product_key="HKLM\\Software\\Demo Networks\\Demo AP"
 entry="HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$product"
@@ -53,6 +55,13 @@ echo "== a prefix made by wineboot -i"
 wine_make_prefix "$work"
 prefix=$WINEPREFIX
 host_program="$prefix/drive_c/$(sed 's/^[Cc]:\\//; s/\\/\//g' <<< "$program")"
+
+echo "== the built program before the installation: no folder recorded, exit code 1"
+rc=0
+wine_run "$build/examples/demo/demoap.exe" > "$work/before.out" 2> "$work/before.err" || rc=$?
+tr -d '\r' < "$work/before.err" | cat -v
+[ "$rc" = 1 ] || fail "the program ended with $rc where no folder is recorded"
+grep -q "no installation folder" "$work/before.err" || fail "the program did not say what is missing"
 
 echo "== setup --very-silent into the prefix"
 cp -r "$dist" "$work/dist"
@@ -91,6 +100,15 @@ grep -q "UninstallString  *REG_SZ  *." "$work/entry.txt" || fail "the entry has 
 rc=0
 wine_run reg query "$entry" /reg:64 > "$work/entry64.txt" 2>&1 || rc=$?
 [ "$rc" = 1 ] || { tr -d '\r' < "$work/entry64.txt" | cat -v >&2; fail "the 64-bit view holds the entry too ($rc)"; }
+
+echo "== a folder value with a control character is printed with it made visible"
+wine_run reg add "$product_key" /v InstallDir /d "$(printf 'C:\\Demo\tAP')" /reg:32 /f > /dev/null
+rc=0
+wine_run "$program" > "$work/control.out" 2>&1 || rc=$?
+tr -d '\r' < "$work/control.out" | cat -v
+[ "$rc" = 0 ] || fail "the program ended with $rc"
+grep -qx 'installed in C:\\Demo?AP' <(tr -d '\r' < "$work/control.out") ||
+  fail "the tab in the folder value was not printed as '?'"
 
 echo "== kitroot uninstall PREFIX $product /silent"
 rc=0
