@@ -32,11 +32,23 @@ bool atOrAbove(std::string_view path, std::string_view folder) {
   return path.size() == folder.size() || path.back() == '\\' || folder[path.size()] == '\\';
 }
 
-std::vector<std::string> protectedFolders(System& system) {
+// Folders spelled as the file system does, without a trailing backslash; unexpanded forms
+// ("%USERPROFILE%\...") are left out.
+std::vector<std::string> normalized(System& system, const std::vector<std::string>& folders) {
+  std::vector<std::string> out;
+  for (const std::string& f : folders) {
+    if (f.size() < 2 || f[1] != ':') continue;
+    std::string n = system.fs().normalize(f).value_or(f);
+    while (n.size() > 3 && n.back() == '\\') n.pop_back();
+    out.push_back(n);
+  }
+  return out;
+}
+
+// The shell folders the root and its registry name (Desktop, Programs, Documents ...).
+std::vector<std::string> shellFolders(System& system) {
   SystemRoot& root = system.root();
-  std::vector<std::string> folders{root.windowsDir(), root.systemDir(),      root.fontsDir(),
-                                   root.tempDir(),    root.userProfileDir(), "C:\\users\\Public"};
-  if (root.is64Bit()) folders.push_back(root.windowsDir() + "\\syswow64");
+  std::vector<std::string> folders;
   for (const auto& f : root.userShellFolders()) folders.push_back(f.path);
   for (const auto& f : root.commonShellFolders()) folders.push_back(f.path);
   Registry& reg = system.registry();
@@ -48,20 +60,39 @@ std::vector<std::string> protectedFolders(System& system) {
       }
     }
   }
+  return normalized(system, folders);
+}
+
+std::vector<std::string> protectedFolders(System& system) {
+  SystemRoot& root = system.root();
+  std::vector<std::string> folders{root.windowsDir(), root.systemDir(),      root.fontsDir(),
+                                   root.tempDir(),    root.userProfileDir(), "C:\\users\\Public"};
+  if (root.is64Bit()) folders.push_back(root.windowsDir() + "\\syswow64");
+  Registry& reg = system.registry();
   for (std::string_view name : {"ProgramFilesDir", "CommonFilesDir", "ProgramFilesDir (x86)"}) {
     if (auto v = reg.readString(RootKey::LocalMachine, kCurrentVersion, name)) folders.push_back(*v);
   }
   folders.push_back("C:\\Program Files");
   folders.push_back("C:\\Program Files\\Common Files");
-  // Spell them as the file system does, without a trailing backslash.
-  std::vector<std::string> out;
-  for (const std::string& f : folders) {
-    if (f.size() < 2 || f[1] != ':') continue;  // "%USERPROFILE%\..." and other unexpanded forms
-    std::string n = system.fs().normalize(f).value_or(f);
-    while (n.size() > 3 && n.back() == '\\') n.pop_back();
-    out.push_back(n);
-  }
+  std::vector<std::string> out = normalized(system, folders);
+  for (std::string& f : shellFolders(system)) out.push_back(std::move(f));
   return out;
+}
+
+// Where a shell folder that holds `path` leads on the host, when that is outside the drive: Wine
+// links a prefix's Desktop, Documents, Music ... to the host user's folders, and a program puts
+// its desktop link there. Nothing when no shell folder above `path` leads elsewhere.
+std::vector<fs::path> linkedShellFolderTargets(System& system, const std::string& path) {
+  std::vector<fs::path> targets;
+  for (const std::string& folder : shellFolders(system)) {
+    if (!atOrAbove(folder, path) || folder.size() == path.size()) continue;
+    std::optional<fs::path> host = system.fs().toHost(folder);
+    std::error_code ec;
+    if (!host || !fs::is_symlink(*host, ec)) continue;
+    fs::path target = fs::canonical(*host, ec);
+    if (!ec && fs::is_directory(target, ec)) targets.push_back(target);
+  }
+  return targets;
 }
 
 }  // namespace
@@ -104,8 +135,14 @@ std::optional<GuardedPath> CheckModifiablePath(System& system, std::string_view 
   // The folder holding the path is resolved through its links; the last component is not, so a
   // link named by a record is removed itself rather than what it points to.
   fs::path parent = fs::weakly_canonical(host->parent_path(), ec);
-  if (ec || !within(parent, drive)) return refuse("leads outside its drive");
-  return GuardedPath{path, parent / host->filename()};
+  if (ec) return refuse("leads outside its drive");
+  if (within(parent, drive)) return GuardedPath{path, parent / host->filename()};
+  // Below a shell folder that the root links to a host folder, the path must stay inside that
+  // folder: a link inside it that leads elsewhere is not followed.
+  for (const fs::path& target : linkedShellFolderTargets(system, path)) {
+    if (within(parent, target)) return GuardedPath{path, parent / host->filename()};
+  }
+  return refuse("leads outside its drive");
 }
 
 }  // namespace platform

@@ -4,7 +4,9 @@
 //   - is a full path with a drive letter that the file system accepts,
 //   - lies, on the host, inside the folder its drive leads to, and that folder inside the root
 //     (so a medium, a drive that leads out of the root such as Wine's Z:, or a link inside a drive
-//     that leads elsewhere, is never reached),
+//     that leads elsewhere, is never reached); the one way out is a shell folder that is itself a
+//     link, as Wine links a prefix's Desktop and Documents to the host user's folders: below such
+//     a folder a path passes when it stays inside the folder the link leads to,
 //   - is not one of the system's own folders nor above one: a drive root, the Windows, system,
 //     Fonts and temp folders, the profile folders, any shell folder the registry or the root
 //     names, Program Files and Common Files.

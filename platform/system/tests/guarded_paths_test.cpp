@@ -96,5 +96,38 @@ TEST_F(GuardedPathsTest, ALinkNamedItselfIsTheLinkNotItsTarget) {
   EXPECT_TRUE(fs::is_symlink(checked->host));
 }
 
+// Wine links a prefix's Desktop to the host user's folder; a program's desktop link lives there,
+// and its uninstaller may remove it, but nothing beyond that folder.
+TEST_F(GuardedPathsTest, BelowAShellFolderLinkedOutOfTheRootOnlyItsTargetIsReached) {
+  const fs::path desktop = dir_ / "root/drive_c/users/user/Desktop";
+  const fs::path hostDesktop = dir_ / "home/Desktop";
+  fs::create_directories(hostDesktop / "sub");
+  std::ofstream(hostDesktop / "Demo.lnk") << "x";
+  fs::remove_all(desktop);
+  fs::create_directory_symlink(hostDesktop, desktop);
+  fs::create_directory_symlink(outside_, hostDesktop / "escape");
+  fs::create_directory_symlink(outside_, dir_ / "root/drive_c/app/Desktop");
+  struct Case {
+    std::string path;
+    fs::path host;  // empty: refused
+  };
+  const Case cases[] = {
+      {"C:\\users\\user\\Desktop\\Demo.lnk", hostDesktop / "Demo.lnk"},
+      {"C:\\users\\user\\Desktop\\sub\\Demo.lnk", hostDesktop / "sub/Demo.lnk"},
+      {"C:\\users\\user\\Desktop\\escape", hostDesktop / "escape"},  // the link itself
+      {"C:\\users\\user\\Desktop\\escape\\secret", {}},
+      {"C:\\users\\user\\Desktop", {}},
+      {"C:\\app\\Desktop\\secret", {}},  // a link by the same name outside the shell folder
+  };
+  for (const Case& c : cases) {
+    std::string why;
+    auto checked = CheckModifiablePath(*system_, c.path, &why);
+    EXPECT_EQ(checked.has_value(), !c.host.empty()) << c.path << ": " << why;
+    if (checked && !c.host.empty()) {
+      EXPECT_EQ(checked->host, fs::weakly_canonical(c.host.parent_path()) / c.host.filename()) << c.path;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace platform

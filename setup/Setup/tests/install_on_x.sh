@@ -5,13 +5,15 @@
 # keyboard. The process must end by itself with exit code 0, every product file must be in the
 # root with its bytes, the uninstall log must exist, the program group must hold its items and
 # lnkinfo must read the desktop link's target, working directory, arguments and icon.
-#   install_on_x.sh SETUP_EXE MKDIST_EXE DEMO_SOURCE DEMO_DIST OUT_DIR
+#   install_on_x.sh SETUP_EXE MKDIST_EXE DEMO_SOURCE DEMO_DIST OUT_DIR DEMO_PRODUCT
+# (DEMO_PRODUCT: the product folder the build gathers, with the built program)
 set -euo pipefail
 setup_exe=$1
 mkdist_exe=$2
 demo_src=$3
 demo_dist=$4
 out=$5
+demo_product=$6
 # shellcheck source-path=SCRIPTDIR source=../../../cmake/x_session.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../../../cmake/x_session.sh"
 x_require_tools
@@ -29,7 +31,7 @@ rm -f "$out"/install-*.png
 # side picture beside it.
 big_name=bigdata.bin
 big_mib=${INSTALL_ON_X_MIB:-256}
-cp -r "$demo_src/product" "$work/product"
+cp -r "$demo_product" "$work/product"
 head -c $((big_mib * 1024 * 1024)) /dev/urandom >"$work/product/$big_name"
 awk -v f="$big_name" '{ print } /^\[Option_1\]/ { sect = 1; next }
   sect && /^d2=/ { print "f3=" f; print "d3=0"; sect = 0 }' "$demo_src/setup.inf" >"$work/setup.inf"

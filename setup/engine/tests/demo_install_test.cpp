@@ -15,6 +15,8 @@ using namespace setup::testing;
 namespace {
 
 const std::filesystem::path kDemo = std::filesystem::path(KIT_SOURCE_DIR) / "examples/demo";
+// The product as the build gathers it: product/ and the built program demoap.exe.
+const std::filesystem::path kProduct = std::filesystem::path(KIT_BINARY_DIR) / "demo/product";
 
 std::string HostBytes(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -31,7 +33,7 @@ struct Demo : RunFixture, ::testing::WithParamInterface<DemoCase> {};
 TEST_P(Demo, InstallsTheSampleProduct) {
   std::vector<std::string> args = {"pack",
                                    "--product",
-                                   (kDemo / "product").string(),
+                                   kProduct.string(),
                                    "--inf",
                                    (kDemo / "setup.inf").string(),
                                    "--out",
@@ -54,8 +56,7 @@ TEST_P(Demo, InstallsTheSampleProduct) {
                                                        {dir + "doc\\readme.txt", "readme.txt"},
                                                        {dir + "data\\channels.dat", "data/channels.dat"},
                                                        {dir + "data\\regions.ini", "data/regions.ini"}};
-  for (const auto& [win, source] : files)
-    EXPECT_EQ(readWin(win), HostBytes(kDemo / "product" / source)) << win;
+  for (const auto& [win, source] : files) EXPECT_EQ(readWin(win), HostBytes(kProduct / source)) << win;
   const std::string desktopLink = system->root().shellFolder("Desktop") + "\\Demo AP Utility.lnk";
   EXPECT_TRUE(system->fs().isFile(desktopLink));
   const std::string log = readWin(dir + "setup\\uninst.log");
@@ -73,8 +74,7 @@ TEST_P(Demo, InstallsTheSampleProduct) {
       {"C:\\windows\\demoap.reg", "demoap.reg"},
       {dir + "apshared.dll", "apshared.dll"},
       {"C:\\windows\\Fonts\\demoap.ttf", "fonts/demoap.ttf"}};
-  for (const auto& [win, source] : hidden)
-    EXPECT_EQ(readWin(win), HostBytes(kDemo / "product" / source)) << win;
+  for (const auto& [win, source] : hidden) EXPECT_EQ(readWin(win), HostBytes(kProduct / source)) << win;
   platform::Registry& reg = system->registry();
   EXPECT_EQ(reg.readDword(RootKey::LocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs",
                           dir + "apshared.dll"),
@@ -86,6 +86,8 @@ TEST_P(Demo, InstallsTheSampleProduct) {
   const std::string productKey = "Software\\Demo Networks\\Demo AP";
   EXPECT_EQ(reg.readString(RootKey::CurrentUser, productKey, "InstallDir"), "C:\\Program Files\\Demo AP");
   EXPECT_EQ(reg.readString(RootKey::CurrentUser, productKey, "Version"), "1.0");
+  // The folder the program reads back, machine-wide.
+  EXPECT_EQ(reg.readString(RootKey::LocalMachine, productKey, "InstallDir"), "C:\\Program Files\\Demo AP");
   EXPECT_EQ(reg.readString(RootKey::CurrentUser, productKey + "\\Defaults", "Region"), "EU");
   EXPECT_EQ(reg.readDword(RootKey::CurrentUser, productKey + "\\Defaults", "Channel"), 6u);
   EXPECT_EQ(system->registry().readString(
