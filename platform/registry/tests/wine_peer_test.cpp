@@ -119,7 +119,8 @@ TEST_F(WinePeer, WeReadWhatWineWrites) {
   const std::string k = "HKLM\\Software\\FromWine";
   ASSERT_TRUE(wine({"reg", "add", k, "/v", "S", "/t", "REG_SZ", "/d", "hello", "/reg:64", "/f"}));
   ASSERT_TRUE(wine({"reg", "add", k, "/v", "D", "/t", "REG_DWORD", "/d", "4660", "/reg:64", "/f"}));
-  ASSERT_TRUE(wine({"reg", "add", k, "/v", "E", "/t", "REG_EXPAND_SZ", "/d", "%SystemRoot%", "/reg:64", "/f"}));
+  ASSERT_TRUE(
+      wine({"reg", "add", k, "/v", "E", "/t", "REG_EXPAND_SZ", "/d", "%SystemRoot%", "/reg:64", "/f"}));
   ASSERT_TRUE(wine({"reg", "add", k, "/v", "M", "/t", "REG_MULTI_SZ", "/d", "a\\0b", "/reg:64", "/f"}));
   ASSERT_TRUE(wine({"reg", "add", k, "/v", "B", "/t", "REG_BINARY", "/d", "0102ff", "/reg:64", "/f"}));
   ASSERT_TRUE(wine({"reg", "add", "HKCU\\Software\\FromWine", "/ve", "/d", "user", "/reg:64", "/f"}));
@@ -187,7 +188,8 @@ TEST_F(WinePeer, Wine32BitViewReadsWhatOur32BitViewWrites) {
 
 TEST_F(WinePeer, Our32BitViewReadsWhatWine32BitViewWrites) {
   const std::string k = "HKLM\\Software\\Vantrel\\FromWow";
-  ASSERT_TRUE(wine({"reg", "add", k, "/v", "S", "/d", "Caf\xc3\xa9 \"q\" \\x \xe2\x82\xac", "/reg:32", "/f"}));
+  ASSERT_TRUE(
+      wine({"reg", "add", k, "/v", "S", "/d", "Caf\xc3\xa9 \"q\" \\x \xe2\x82\xac", "/reg:32", "/f"}));
   ASSERT_TRUE(wine({"reg", "add", k, "/v", "D", "/t", "REG_DWORD", "/d", "4660", "/reg:32", "/f"}));
   ASSERT_TRUE(wine({"reg", "add", k, "/ve", "/d", "dflt", "/reg:32", "/f"}));
   ASSERT_TRUE(server("-w"));

@@ -327,13 +327,19 @@ TEST_F(ProgmanServiceTest, CommonFlagChoosesTheProgramsFolder) {
 TEST_F(ProgmanServiceTest, GroupsListsCommonAndPersonalGroupsOnce) {
   const std::string common = system->root().shellFolder("Common Programs");
   FileSystem& fs = system->fs();
+  auto service = std::dynamic_pointer_cast<ProgmanService>(bus.findService("PROGMAN"));
+  // The groups a fresh root already has (Wine's profile holds "Administrative Tools"), without Startup.
+  auto withoutStartup = [](std::vector<std::string> groups) {
+    std::erase_if(groups, [](const std::string& g) { return equalsIgnoreCase(g, "Startup"); });
+    return groups;
+  };
+  std::vector<std::string> expected = withoutStartup(service->groups());
   for (const std::string& p :
        {common + "\\Shared", common + "\\Both", programs + "\\both", programs + "\\Mine"})
     ASSERT_TRUE(fs.forceDirectories(p));
-  auto service = std::dynamic_pointer_cast<ProgmanService>(bus.findService("PROGMAN"));
-  std::vector<std::string> groups = service->groups();
-  std::erase_if(groups, [](const std::string& g) { return equalsIgnoreCase(g, "Startup"); });
-  EXPECT_EQ(groups, (std::vector<std::string>{"Both", "Mine", "Shared"}));
+  expected.insert(expected.end(), {"Both", "Mine", "Shared"});
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(withoutStartup(service->groups()), expected);
 }
 
 TEST(ShellLinkTest, RefusesTextsBeyondTheirBounds) {

@@ -217,8 +217,8 @@ TEST_F(Unattended, AWineserverServingTheRootStopsTheRegistrySaveAndSaysSo) {
   const std::string uninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\DemoAPUtility";
   const fs::path answers = temp.path() / "answers.txt";
   std::ofstream(answers, std::ios::binary) << "user=Jane Doe\n";
-  const std::vector<std::string> args = {"--silent",      "--root",  root.string(),    "--program-dir",
-                                         dist.string(),   "--answers", answers.string()};
+  const std::vector<std::string> args = {"--silent",    "--root",    root.string(),   "--program-dir",
+                                         dist.string(), "--answers", answers.string()};
   {
     kittest::LockHolder server(serverDir / "lock", kittest::LockHolder::Kind::Record);
     ASSERT_TRUE(server.locked());

@@ -4,6 +4,8 @@
 // removes them from that group, and the group itself only when that leaves it empty.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tools/uninstall/tests/installed_root.h"
 
 namespace {
@@ -15,18 +17,14 @@ struct GroupCase {
   const char* group;                      // the group name the wizard hands over
   std::vector<std::string> commonBefore;  // files and folders below Common Programs before
   bool intoCommon;                        // where the items are expected
-  std::string leftOver;                   // the difference of the root's files after the uninstall
+  std::string leftOver;  // the difference of the root's files after the uninstall ("<common>": that folder)
 };
 
 const GroupCase kGroups[] = {
     {"ExistingCommonGroupKeepsItsOtherItems", "Tools", {"Tools\\Other.lnk"}, true, ""},
     {"NewGroupIsPersonal", "Demo Group", {"Tools\\Other.lnk"}, false, ""},
     // The items went into a group that was there already, empty: it goes with them.
-    {"ExistingEmptyCommonGroupGoesWithTheItems",
-     "Tools",
-     {"Tools\\"},
-     true,
-     "removed: users/Public/Start Menu/Programs/Tools\n"},
+    {"ExistingEmptyCommonGroupGoesWithTheItems", "Tools", {"Tools\\"}, true, "removed: <common>/Tools\n"},
 };
 
 struct ProgramGroup : uninstall::testing::InstalledRoot, ::testing::WithParamInterface<GroupCase> {};
@@ -85,7 +83,14 @@ TEST_P(ProgramGroup, ItemsGoWhereTheGroupIsAndComeOutAgain) {
   const kittest::ProcessResult r =
       kitroot({"uninstall", system->root().hostDir().string(), "DemoApp", "/silent"});
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-  EXPECT_EQ(kittest::snapshotDifference(filesBefore, files()), c.leftOver + "added: windows/gendel32.exe\n")
+  // The snapshot names files below drive C: with "/".
+  std::string leftOver = c.leftOver;
+  if (auto at = leftOver.find("<common>"); at != std::string::npos) {
+    std::string below = common.substr(3);  // without "C:\"
+    std::replace(below.begin(), below.end(), '\\', '/');
+    leftOver.replace(at, 8, below);
+  }
+  EXPECT_EQ(kittest::snapshotDifference(filesBefore, files()), leftOver + "added: windows/gendel32.exe\n")
       << r.out;
   EXPECT_EQ(kittest::registryDifference(valuesBefore, values()), "") << r.out;
 }

@@ -50,6 +50,12 @@ class UninstallerTest : public ::testing::Test {
     reg.save();
   }
 
+  // Empties the temporary folder, so that a case can start again with SetUp().
+  void TearDown() override {
+    system_.reset();  // before its folder goes: it saves what it holds when it ends
+    for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
+  }
+
   fs::path host(const std::string& win) { return *system_->fs().toHost(win); }
   void put(const std::string& win, const std::string& bytes) { kittest::writeFile(host(win), bytes); }
 
