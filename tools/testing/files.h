@@ -25,9 +25,4 @@ inline std::string readFile(const std::filesystem::path& p) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The earlier name of readFile.
-inline std::string readWhole(const std::filesystem::path& p) {
-  return readFile(p);
-}
-
 }  // namespace kittest

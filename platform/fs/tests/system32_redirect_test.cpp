@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/fs/file_system.h"
-#include "platform/fs/tests/temp_dir.h"
+#include "tools/testing/temp_dir.h"
 
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempDir;
+using kittest::TempDir;
 
 std::vector<std::string> split(std::string_view path) {
   std::vector<std::string> out;

@@ -5,12 +5,14 @@
 
 #include "platform/registry/hive.h"
 #include "platform/registry/registry.h"
-#include "platform/registry/tests/temp_root.h"
+#include "tools/testing/files.h"
+#include "tools/testing/temp_dir.h"
 
 namespace platform {
 namespace {
 
-using testing::TempRoot;
+using kittest::TempDir;
+using kittest::writeFile;
 
 TEST(HiveArch, ReadFromTheHeadOfTheText) {
   struct Case {
@@ -37,12 +39,13 @@ TEST(HiveArch, ReadFromTheHeadOfTheText) {
 }
 
 TEST(HiveArch, ReadFromAFileHead) {
-  TempRoot root;
+  TempDir root;
   EXPECT_EQ(readHiveArch(root / "system.reg"), std::nullopt) << "no file";
-  root.write("system.reg", "WINE REGISTRY Version 2\n\n#arch=win64\n");
+  writeFile(root / "system.reg", "WINE REGISTRY Version 2\n\n#arch=win64\n");
   EXPECT_EQ(readHiveArch(root / "system.reg"), HiveArch::Win64);
   // A line far beyond the head is not looked for; the file is not read whole.
-  root.write("system.reg", "WINE REGISTRY Version 2\n" + std::string(64 * 1024, ';') + "\n#arch=win64\n");
+  writeFile(root / "system.reg",
+            "WINE REGISTRY Version 2\n" + std::string(64 * 1024, ';') + "\n#arch=win64\n");
   EXPECT_EQ(readHiveArch(root / "system.reg"), HiveArch::Win32);
   std::filesystem::create_directory(root / "folder.reg");
   EXPECT_EQ(readHiveArch(root / "folder.reg"), std::nullopt);
@@ -67,8 +70,8 @@ TEST(HiveArch, NewHivesCarryTheRootsArchitecture) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    TempRoot root;
-    if (c.existingSystemHive) root.write("system.reg", c.existingSystemHive);
+    TempDir root;
+    if (c.existingSystemHive) writeFile(root / "system.reg", c.existingSystemHive);
     {
       Registry reg(root.path(), RegistryOptions{.newHiveArch = c.asked});
       EXPECT_EQ(reg.arch(), c.expected);

@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 
 #include "platform/registry/registry.h"
-#include "platform/registry/tests/temp_root.h"
 #include "platform/text/utf16.h"
+#include "tools/testing/files.h"
+#include "tools/testing/temp_dir.h"
 
 namespace platform {
 namespace {
 
-using testing::TempRoot;
+using kittest::readFile;
+using kittest::TempDir;
+using kittest::writeFile;
 
 regview::Path split(std::string_view path) {
   regview::Path out;
@@ -89,8 +92,8 @@ constexpr const char* kWin32Machine =
     "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=win32\n\n";
 
 TEST(RegistryView, A32BitProgramOnA64BitRootWritesAndReadsItsOwnView) {
-  TempRoot root;
-  root.write("system.reg", kWin64Machine);
+  TempDir root;
+  writeFile(root / "system.reg", kWin64Machine);
   {
     Registry reg(root.path(), RegistryOptions{.view = RegistryView::Bits32});
     ASSERT_TRUE(reg.writeString(RootKey::LocalMachine, "Software\\Vantrel\\Demo", "Path", "C:\\Demo"));
@@ -134,8 +137,8 @@ TEST(RegistryView, A32BitProgramOnA64BitRootWritesAndReadsItsOwnView) {
 TEST(RegistryView, A32BitRootHasOneView) {
   // A win32 system.reg, and a root without one made as a 32-bit machine.
   for (const char* machine : {kWin32Machine, static_cast<const char*>(nullptr)}) {
-    TempRoot root;
-    if (machine) root.write("system.reg", machine);
+    TempDir root;
+    if (machine) writeFile(root / "system.reg", machine);
     {
       Registry reg(root.path(),
                    RegistryOptions{.newHiveArch = HiveArch::Win32, .view = RegistryView::Bits32});
@@ -146,24 +149,24 @@ TEST(RegistryView, A32BitRootHasOneView) {
     Registry native(root.path());
     EXPECT_EQ(native.readString(RootKey::LocalMachine, "Software\\Vantrel\\Demo", "Path"), "C:\\Demo");
     EXPECT_EQ(native.readString(RootKey::ClassesRoot, "CLSID\\{1}", ""), "demo");
-    EXPECT_EQ(root.read("system.reg").find("Wow6432Node"), std::string::npos);
+    EXPECT_EQ(readFile(root / "system.reg").find("Wow6432Node"), std::string::npos);
   }
 }
 
 TEST(RegistryView, ClassesKeysWithA32BitCopyOfTheirOwnAreRedirected) {
   // Wine keeps Classes\Wow6432Node\AppId as a link to the shared key; a key of its own there is
   // the 32-bit one.
-  TempRoot root;
-  root.write("system.reg",
-             std::string(kWin64Machine) +
-                 "[Software\\\\Classes\\\\Wow6432Node\\\\Separate] 1600000000\n"
-                 "\"Mark\"=\"32\"\n\n"
-                 "[Software\\\\Classes\\\\Wow6432Node\\\\AppId] 1600000000\n"
-                 "#link\n"
-                 "\"SymbolicLinkValue\"=hex(6):5c,00,52,00,45,00,47,00,49,00,53,00,54,00,52,00,59,00,5c,"
-                 "00,4d,00,61,00,63,00,68,00,69,00,6e,00,65,00,5c,00,53,00,6f,00,66,00,74,00,77,00,61,"
-                 "00,72,00,65,00,5c,00,43,00,6c,00,61,00,73,00,73,00,65,00,73,00,5c,00,41,00,70,00,70,"
-                 "00,49,00,64,00\n\n");
+  TempDir root;
+  writeFile(root / "system.reg",
+            std::string(kWin64Machine) +
+                "[Software\\\\Classes\\\\Wow6432Node\\\\Separate] 1600000000\n"
+                "\"Mark\"=\"32\"\n\n"
+                "[Software\\\\Classes\\\\Wow6432Node\\\\AppId] 1600000000\n"
+                "#link\n"
+                "\"SymbolicLinkValue\"=hex(6):5c,00,52,00,45,00,47,00,49,00,53,00,54,00,52,00,59,00,5c,"
+                "00,4d,00,61,00,63,00,68,00,69,00,6e,00,65,00,5c,00,53,00,6f,00,66,00,74,00,77,00,61,"
+                "00,72,00,65,00,5c,00,43,00,6c,00,61,00,73,00,73,00,65,00,73,00,5c,00,41,00,70,00,70,"
+                "00,49,00,64,00\n\n");
   {
     Registry reg(root.path(), RegistryOptions{.view = RegistryView::Bits32});
     EXPECT_EQ(reg.readString(RootKey::ClassesRoot, "Separate", "Mark"), "32");

@@ -38,12 +38,18 @@ class WinePeer : public ::testing::Test {
     }
   }
   void SetUp() override {
-    if (!kittest::WinePrefix::available()) GTEST_SKIP() << "wine is not installed";
+    if (std::string why = kittest::WinePrefix::missing(); !why.empty()) GTEST_SKIP() << why;
     ASSERT_TRUE(ready_) << "wineboot failed";
   }
 
+  // Runs a Wine program (no wait for the server); what it printed on standard output goes to
+  // `out` when given.
   static bool wine(const std::vector<std::string>& args, std::string* out = nullptr) {
-    return prefix_->wine(args, out);
+    std::vector<std::string> command{"wine"};
+    command.insert(command.end(), args.begin(), args.end());
+    const kittest::ProcessResult r = prefix_->run(command);
+    if (out) *out = r.out;
+    return r.exitCode == 0;
   }
   static bool server(const char* arg) { return prefix_->server(arg); }
 

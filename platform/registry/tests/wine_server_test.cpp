@@ -13,13 +13,16 @@
 #include <thread>
 
 #include "platform/registry/registry.h"
-#include "platform/registry/tests/temp_root.h"
+#include "tools/testing/files.h"
 #include "tools/testing/lock_holder.h"
+#include "tools/testing/temp_dir.h"
 
 namespace platform {
 namespace {
 
-using testing::TempRoot;
+using kittest::readFile;
+using kittest::TempDir;
+using kittest::writeFile;
 using namespace std::chrono_literals;
 
 TEST(WineServerDirName, AcceptsOnePlainName) {
@@ -75,12 +78,12 @@ std::string serverLeaf(const std::filesystem::path& prefix) {
 // A prefix whose "wineserver" file names a server folder under a TMPDIR of the test, with the
 // server's lock file in place (held or not by a stand-in).
 struct FakePrefix {
-  TempRoot prefix, tmp;
+  TempDir prefix, tmp;
   ScopedTmpDir env{tmp.path()};
   std::filesystem::path serverDir;
 
   FakePrefix() {
-    prefix.write("wineserver", "wine-AbC123");
+    writeFile(prefix / "wineserver", "wine-AbC123");
     serverDir = tmp.path() / "wine-AbC123" / serverLeaf(prefix.path());
     std::filesystem::create_directories(serverDir);
     std::ofstream(serverDir / "lock").flush();
@@ -103,7 +106,7 @@ TEST(WineServer, FoundByTheLockOfItsServerFolder) {
   EXPECT_FALSE(runningWineServer(f.prefix.path()));
 
   // A "wineserver" file naming a path leads nowhere outside the temporary folders.
-  f.prefix.write("wineserver", "../../etc");
+  writeFile(f.prefix / "wineserver", "../../etc");
   for (const auto& d : wineServerDirs(f.prefix.path()))
     EXPECT_EQ(d.parent_path(), "/tmp/.wine-" + std::to_string(::getuid()));
 }
@@ -115,7 +118,7 @@ TEST(WineServer, SaveIsRefusedWhileTheServerRunsAndNothingIsWritten) {
     reg.writeString(RootKey::LocalMachine, "Software\\Vantrel", "Before", "1");
     reg.save();
   }
-  const std::string before = f.prefix.read("system.reg");
+  const std::string before = readFile(f.prefix / "system.reg");
 
   kittest::LockHolder server(f.serverDir / "lock", kittest::LockHolder::Kind::Record);
   ASSERT_TRUE(server.locked());
@@ -131,8 +134,8 @@ TEST(WineServer, SaveIsRefusedWhileTheServerRunsAndNothingIsWritten) {
     EXPECT_NE(what.find(f.prefix.path().string()), std::string::npos) << what;
     EXPECT_NE(what.find("wineserver -k"), std::string::npos) << what;
   }
-  EXPECT_EQ(f.prefix.read("system.reg"), before);
-  EXPECT_FALSE(f.prefix.exists("user.reg"));
+  EXPECT_EQ(readFile(f.prefix / "system.reg"), before);
+  EXPECT_FALSE(std::filesystem::exists(f.prefix / "user.reg"));
   EXPECT_TRUE(reg.modified()) << "the changes are kept for a later save";
 
   server.release();

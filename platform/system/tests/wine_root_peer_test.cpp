@@ -10,8 +10,9 @@
 #include "platform/system/registry_facts.h"
 #include "platform/system/system.h"
 #include "platform/text/utf16.h"
+#include "tools/testing/files.h"
 #include "tools/testing/registry_snapshot.h"
-#include "tools/testing/wine.h"
+#include "tools/testing/wine_prefix.h"
 
 namespace platform {
 namespace {
@@ -59,7 +60,7 @@ class WineRoot : public ::testing::Test {
 
   static void SetUpTestSuite() {
     s_ = new Shared;
-    s_->missing = kittest::wineMissing();
+    s_->missing = WinePrefix::missing();
     if (!s_->missing.empty()) return;
     std::string tmpl = (fs::temp_directory_path() / "kit-wineroot-XXXXXX").string();
     if (!::mkdtemp(tmpl.data())) return;
@@ -170,7 +171,7 @@ TEST_F(WineRoot, ValuesCrossBetweenTheKitAndWineBothWays) {
     ProcessResult r =
         s_->kitRoot->wine({"wine", "reg", "export", hkey(root, key), "C:\\cross.reg", "/y", "/reg:64"});
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
-    std::string bytes = kittest::readWhole(file);
+    std::string bytes = kittest::readFile(file);
     fs::remove(file);
     ASSERT_TRUE(bytes.starts_with("\xff\xfe")) << "not UTF-16";
     const std::string exported = utf16::toAnsi(utf16::fromLeBytes(bytes.substr(2)));

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <map>
 
-#include "tools/testing/wine.h"
+#include "tools/testing/wine_prefix.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ std::map<std::string, std::string> listing(const fs::path& root) {
 }
 
 TEST(WinePrefixLeftovers, AnInstallFromOutsideEveryDriveLeavesOnlyTheInstallation) {
-  if (std::string why = kittest::wineMissing(); !why.empty()) GTEST_SKIP() << why;
+  if (std::string why = kittest::WinePrefix::missing(); !why.empty()) GTEST_SKIP() << why;
   ASSERT_TRUE(fs::is_regular_file(kDist / "setup.inf")) << "the demo distribution was not packed: " << kDist;
   std::string tmpl = (fs::temp_directory_path() / "kit-leftovers-XXXXXX").string();
   ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);

@@ -92,7 +92,7 @@ TEST_F(LnkinfoPeer, GroupItemsCarryTheirShortFoldersAndIcons) {
 class WineRegPeer : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!kittest::WinePrefix::available()) GTEST_SKIP() << "wine is not installed";
+    if (std::string why = kittest::WinePrefix::missing(); !why.empty()) GTEST_SKIP() << why;
     ASSERT_TRUE(prefix.boot()) << "wineboot failed";
   }
   void TearDown() override {
@@ -145,16 +145,16 @@ TEST_F(WineRegPeer, RegReadsTheValuesTheStageWrote) {
   };
   for (const Case& c : cases) {
     // The key and the options; no key here holds a space.
-    std::vector<std::string> args = {"reg", "query"};
+    std::vector<std::string> args = {"wine", "reg", "query"};
     std::istringstream words(c.query);
     for (std::string w; words >> w;) args.push_back(w);
-    std::string out;
-    ASSERT_TRUE(prefix.wine(args, &out)) << c.query;
-    EXPECT_NE(out.find(c.line), std::string::npos) << c.query << "\n" << out;
+    const kittest::ProcessResult r = prefix.run(args);
+    ASSERT_EQ(r.exitCode, 0) << c.query;
+    EXPECT_NE(r.out.find(c.line), std::string::npos) << c.query << "\n" << r.out;
   }
   // Nothing at the 64-bit place.
-  std::string out;
-  EXPECT_FALSE(prefix.wine({"reg", "query", "HKLM\\Software\\Demo", "/reg:64"}, &out)) << out;
+  const kittest::ProcessResult r = prefix.run({"wine", "reg", "query", "HKLM\\Software\\Demo", "/reg:64"});
+  EXPECT_NE(r.exitCode, 0) << r.out;
 }
 
 }  // namespace

@@ -6,13 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "setup/engine/deferred_copy.h"
-#include "setup/engine/tests/other_process_lock.h"
+#include "tools/testing/lock_holder.h"
 #include "tools/uninstall/tests/installed_root.h"
 
 namespace {
 
 using platform::RootKey;
-using setup::testing::OtherProcessLock;
 using setup::testing::ProductFile;
 using setup::testing::RunFixture;
 using setup::testing::ScriptText;
@@ -82,12 +81,13 @@ TEST_P(Rollback, LeavesTheRootAsBeforeTheInstallation) {
   const auto filesBefore = files();
   const auto valuesBefore = values();
 
-  std::optional<OtherProcessLock> lock;
+  std::optional<kittest::LockHolder> lock;
   if (point.fileInUse) {
     writeWin("C:\\Demo\\app.exe", "old program");
     ASSERT_TRUE(
         system->fs().setDosDateTime("C:\\Demo\\app.exe", platform::DosDateTime::fromUnix(1500000000)));
     lock.emplace(host("C:\\Demo\\app.exe"));
+    ASSERT_TRUE(lock->locked()) << "the other process could not lock the program";
   }
   bool pressed = false;
   onPump = [&] {
