@@ -15,7 +15,6 @@ constexpr int kBridgeRadio = 1076;
 constexpr int kPointToPointRadio = 1078;
 constexpr int kPointToMultipointRadio = 1079;
 constexpr int kRemoteField = 1080;
-constexpr std::size_t kAddressDigits = 12;
 
 const DialogTemplate kBridgeTemplate{
     138,
@@ -58,12 +57,12 @@ CBridgeDlg::CBridgeDlg(Application& app, Form* parent, CAccessPoint* accessPoint
 
 void CBridgeDlg::doDataExchange(DataExchange& dx) {
   dx.text(kRemoteField, remoteAddress);
-  dx.maxChars(kRemoteField, kAddressDigits);
+  dx.maxChars(kRemoteField, kMacAddressDigits);
 }
 
 bool CBridgeDlg::onInitDialog() {
   Dialog::onInitDialog();
-  item<Edit>(kRemoteField).setMaxLength(kAddressDigits);
+  item<Edit>(kRemoteField).setMaxLength(kMacAddressDigits);
   if (!accessPoint_->GetBridgeSettings()) {
     ShowFailure(*this, "Get Bridge Operational Mode fail!!");
     return true;
@@ -129,12 +128,10 @@ void CBridgeDlg::OnPointToMultipoint() {
 void CBridgeDlg::onOK() {
   const std::string text = itemText(kRemoteField);
   if (bridgeMode == kBridgePointToPoint) {
-    bool good = text.size() >= kAddressDigits;
-    for (std::size_t i = 0; good && i < kAddressDigits; ++i) good = IsHexDigit(text[i]);
-    if (!good) {
+    if (!StartsWithMacAddress(text)) {
       auto& field = item<Edit>(kRemoteField);
       field.setFocus();
-      field.setSelection(0, kAddressDigits);
+      field.setSelection(0, kMacAddressDigits);
       return;
     }
   }
@@ -146,7 +143,7 @@ void CBridgeDlg::onOK() {
     return;
   }
   accessPoint_->RemoteBridgeBssid =
-      bridgeMode == kBridgePointToPoint ? text.substr(0, kAddressDigits) : std::string();
+      bridgeMode == kBridgePointToPoint ? text.substr(0, kMacAddressDigits) : std::string();
   accessPoint_->BridgeMode = bridgeMode;
   accessPoint_->SetBridgeSettings();
   updateData(true);

@@ -54,4 +54,11 @@ bool IsHexDigit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
+bool StartsWithMacAddress(const std::string& text) {
+  if (text.size() < kMacAddressDigits) return false;
+  for (std::size_t i = 0; i < kMacAddressDigits; ++i)
+    if (!IsHexDigit(text[i])) return false;
+  return true;
+}
+
 }  // namespace manager

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 
 #include "platform/ui/dialog.h"
@@ -19,5 +20,9 @@ bool ParseDotted(const std::string& text, std::array<int, 4>& out);
 std::string FormatDotted(const std::array<int, 4>& numbers);
 // 0-9, a-f, A-F.
 bool IsHexDigit(char c);
+// A MAC address as the dialogs take it from an edit field: twelve hexadecimal digits, anything
+// after them ignored.
+inline constexpr std::size_t kMacAddressDigits = 12;
+bool StartsWithMacAddress(const std::string& text);
 
 }  // namespace manager

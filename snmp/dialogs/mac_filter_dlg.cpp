@@ -24,7 +24,6 @@ constexpr int kDeleteAll = 1084;
 constexpr int kAddFromFile = 1085;
 constexpr int kSave = 1;
 constexpr int kHelp = 3;
-constexpr std::size_t kAddressDigits = 12;
 
 const DialogTemplate kMacFilterTemplate{
     153,
@@ -190,7 +189,7 @@ void CMacFilterDlg::message(const std::string& text) {
 }
 
 void CMacFilterDlg::OnAddressChanged() {
-  enableItem(kAdd, itemText(kAddressField).size() >= kAddressDigits);
+  enableItem(kAdd, itemText(kAddressField).size() >= kMacAddressDigits);
 }
 
 void CMacFilterDlg::OnAdd() {
@@ -201,14 +200,12 @@ void CMacFilterDlg::OnAdd() {
   }
   auto& field = item<Edit>(kAddressField);
   const std::string text = field.text();
-  bool good = text.size() >= kAddressDigits;
-  for (std::size_t i = 0; good && i < kAddressDigits; ++i) good = IsHexDigit(text[i]);
-  if (!good) {
+  if (!StartsWithMacAddress(text)) {
     field.setFocus();
     field.selectAll();
     return;
   }
-  const std::string address = FormatMac(*ParseMac(text.substr(0, kAddressDigits)));
+  const std::string address = FormatMac(*ParseMac(text.substr(0, kMacAddressDigits)));
   if (!listHolds(address)) {
     addRow(address);
     enableItem(kDeleteAll, true);
