@@ -6,11 +6,25 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <system_error>
 #include <thread>
 
 #include "platform/fs/host_file.h"
 
 namespace platform {
+namespace {
+
+// The contents of a small file, or nothing when it cannot be read. Under /proc a process may end
+// between listing and reading (ESRCH); a prefix's "wineserver" may be anything.
+std::optional<std::string> readSmallFile(const std::filesystem::path& file) {
+  try {
+    if (auto text = readHostFile(file, 4096)) return std::move(text->bytes);
+  } catch (const std::system_error&) {
+  }
+  return std::nullopt;
+}
+
+}  // namespace
 
 std::optional<std::string> wineServerDirName(std::string_view text) {
   if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
@@ -29,8 +43,8 @@ std::vector<std::filesystem::path> wineServerDirs(const std::filesystem::path& p
                 static_cast<unsigned long long>(st.st_ino));
 
   std::vector<std::filesystem::path> bases;
-  if (auto file = readHostFile(prefix / "wineserver", 4096)) {
-    if (auto name = wineServerDirName(file->bytes)) {
+  if (auto file = readSmallFile(prefix / "wineserver")) {
+    if (auto name = wineServerDirName(*file)) {
       const char* tmp = std::getenv("TMPDIR");
       if (tmp && *tmp) bases.push_back(std::filesystem::path(tmp) / *name);
       bases.push_back(std::filesystem::path("/tmp") / *name);
@@ -57,24 +71,22 @@ bool lockHeld(const std::filesystem::path& file) {
   return held;
 }
 
-// The server folders of the wineservers of this user that run now: a server works in its folder.
-// This finds a server started with another TMPDIR than ours.
-std::vector<std::filesystem::path> runningServerFolders() {
+}  // namespace
+
+std::vector<std::filesystem::path> wineServerProcessFolders(const std::filesystem::path& procRoot) {
   std::vector<std::filesystem::path> out;
   std::error_code ec;
-  for (std::filesystem::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
+  for (std::filesystem::directory_iterator it(procRoot, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string pid = it->path().filename();
     if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
-    auto comm = readHostFile(it->path() / "comm", 64);
-    if (!comm || !comm->bytes.starts_with("wineserver")) continue;
+    auto comm = readSmallFile(it->path() / "comm");
+    if (!comm || !comm->starts_with("wineserver")) continue;
     std::error_code linkEc;
     auto cwd = std::filesystem::read_symlink(it->path() / "cwd", linkEc);
     if (!linkEc) out.push_back(cwd);
   }
   return out;
 }
-
-}  // namespace
 
 std::optional<std::filesystem::path> runningWineServer(const std::filesystem::path& prefix) {
   const auto dirs = wineServerDirs(prefix);
@@ -83,7 +95,7 @@ std::optional<std::filesystem::path> runningWineServer(const std::filesystem::pa
   }
   if (dirs.empty()) return std::nullopt;
   const auto leaf = dirs.front().filename();
-  for (const auto& dir : runningServerFolders()) {
+  for (const auto& dir : wineServerProcessFolders("/proc")) {
     if (dir.filename() == leaf && lockHeld(dir / "lock")) return dir;
   }
   return std::nullopt;

@@ -26,6 +26,10 @@ std::optional<std::string> wineServerDirName(std::string_view fileText);
 // The server folders a wineserver serving `prefix` would use; empty when the prefix cannot be read.
 std::vector<std::filesystem::path> wineServerDirs(const std::filesystem::path& prefix);
 
+// The working folders of the wineserver processes listed under `procRoot` (normally /proc).
+// A process that ends while it is looked at, or whose entries cannot be read, is passed over.
+std::vector<std::filesystem::path> wineServerProcessFolders(const std::filesystem::path& procRoot);
+
 // The server folder of a running wineserver serving `prefix`, or nothing when none runs.
 std::optional<std::filesystem::path> runningWineServer(const std::filesystem::path& prefix);
 

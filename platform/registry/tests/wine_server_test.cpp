@@ -161,5 +161,33 @@ TEST(WineServer, SaveWaitsForAServerThatEnds) {
   EXPECT_EQ(Registry(f.prefix.path()).readString(RootKey::LocalMachine, "Software\\Vantrel", "After"), "3");
 }
 
+// Processes come and go while the process list is read: an entry that ends between listing and
+// reading, or that cannot be read at all, is passed over instead of failing the save.
+TEST(WineServer, ProcessListPassesOverEntriesItCannotRead) {
+  TempDir proc, work;
+  auto process = [&](const std::string& pid, const std::string& comm) {
+    std::filesystem::create_directories(proc / pid);
+    if (!comm.empty()) writeFile(proc / pid / "comm", comm);
+    std::filesystem::create_directory_symlink(work.path(), proc / pid / "cwd");
+  };
+  process("100", "wineserver\n");
+  process("101", "");                                          // ended: its entries are gone
+  std::filesystem::create_directories(proc / "102" / "comm");  // cannot be read as a file
+  process("103", "bash\n");
+  process("self", "wineserver\n");  // not a process number
+  EXPECT_EQ(wineServerProcessFolders(proc.path()), std::vector<std::filesystem::path>{work.path()});
+  EXPECT_TRUE(wineServerProcessFolders(proc / "missing").empty());
+}
+
+TEST(WineServer, UnreadableWineserverFileNamesNoFolder) {
+  FakePrefix f;
+  std::filesystem::remove(f.prefix / "wineserver");
+  std::filesystem::create_directories(f.prefix / "wineserver");
+  const auto dirs = wineServerDirs(f.prefix.path());
+  ASSERT_EQ(dirs.size(), 1u);
+  EXPECT_EQ(dirs.front().parent_path(), "/tmp/.wine-" + std::to_string(::getuid()));
+  EXPECT_FALSE(runningWineServer(f.prefix.path()));
+}
+
 }  // namespace
 }  // namespace platform
