@@ -533,6 +533,13 @@ void Registry::save() {
   impl_->saveSlot(impl_->userDefault);
 }
 
+void Registry::discardChanges() {
+  for (Slot* s : {&impl_->machine, &impl_->user, &impl_->userDefault}) {
+    s->pending.clear();
+    impl_->load(*s);
+  }
+}
+
 void Registry::reload() {
   impl_->load(impl_->machine);
   impl_->load(impl_->user);

@@ -152,6 +152,9 @@ class Registry {
   void save();
   // Re-reads the hives from disk, keeping this object's unsaved changes on top.
   void reload();
+  // Drops the unsaved changes and re-reads the hives: after a save that was refused and reported,
+  // so that nothing is written later behind the report (the destructor saves what is modified).
+  void discardChanges();
 
  private:
   struct Impl;

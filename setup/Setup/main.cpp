@@ -156,6 +156,7 @@ int main(int argc, char** argv) {
       source = system->fs().mapMedium(fs::absolute(source));
 
     setup::SetupContext context(system->fs(), system->registry());
+    context.setSkipsFixedWaits(silent);
     unattended.setContext(context);
     setup::InstallerWindows made;
     setup::StartObserver observer = [&](setup::StartStep step, setup::Ttrailer& trailer) {
@@ -191,6 +192,7 @@ int main(int argc, char** argv) {
       system->registry().save();
     } catch (const std::system_error& e) {
       std::cerr << "setup: " << platform::EscapeControlCharacters(e.what()) << '\n';
+      system->registry().discardChanges();  // reported as not written: it stays so
       return silent ? setup::kExitInstallError : 1;
     }
     if (cl->saveAnswers) {

@@ -22,7 +22,7 @@ constexpr int kClosingWaitSeconds = 3;
 
 void ShowClosingMessage(SetupContext& context, Tleader& wizard) {
   platform::ui::Application& app = wizard.app();
-  WaitSeconds(app, kClosingWaitSeconds);
+  WaitSeconds(context, app, kClosingWaitSeconds);
   app.setForeground(wizard);
   const std::string text = ExpandMacros(context, context.scriptString("software", "msg2"));
   if (!text.empty()) {

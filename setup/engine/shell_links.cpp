@@ -144,7 +144,7 @@ void BuildProgramGroup(SetupContext& context, UninstallLog& log, const StageUi& 
     conversation.closeLink();
   }
 
-  WaitSeconds(ui.app, kGroupWaitSeconds);
+  WaitSeconds(context, ui.app, kGroupWaitSeconds);
   ui.pump();
 }
 

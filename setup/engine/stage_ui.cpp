@@ -10,7 +10,11 @@ void StageUi::tell(const std::string& text) const {
   app.messageBox(text, app.title(), platform::MessageButtons::Ok, platform::MessageIcon::None);
 }
 
-void WaitSeconds(platform::ui::Application& app, int seconds) {
+void WaitSeconds(const SetupContext& context, platform::ui::Application& app, int seconds) {
+  if (context.skipsFixedWaits()) {
+    app.processMessages();
+    return;
+  }
   platform::ui::BusyCursor hourglass(app);
   platform::Clock& clock = app.clock();
   const platform::Millis start = clock.now();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/ui/application.h"
+#include "setup/script/setup_context.h"
 
 namespace setup {
 
@@ -38,7 +39,8 @@ struct StageUi {
 
 // Shows the hourglass, pumps the queue until more than `seconds` whole seconds have passed on the
 // application's clock and restores the cursor. Between pumps it sleeps a short slice on the
-// clock, so on virtual time the wait costs no real time.
-void WaitSeconds(platform::ui::Application& app, int seconds);
+// clock, so on virtual time the wait costs no real time. When the context skips the fixed waits
+// it pumps the queue once.
+void WaitSeconds(const SetupContext& context, platform::ui::Application& app, int seconds);
 
 }  // namespace setup

@@ -194,7 +194,7 @@ void WriteRegistryEntries(SetupContext& context, UninstallLog& log, const StageU
   }
   ui.upperLabel(ScriptMessage(context, 62));
   ui.upperBar(0);
-  WaitSeconds(ui.app, kRegistryWaitSeconds);
+  WaitSeconds(context, ui.app, kRegistryWaitSeconds);
   ui.pump();
   if (ui.toForeground) ui.toForeground();
   ui.pump();

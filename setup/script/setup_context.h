@@ -49,6 +49,13 @@ class SetupContext final : public MacroSource {
   platform::SessionControl* session() const { return session_; }
   void setSession(platform::SessionControl* session) { session_ = session; }
 
+  // The run's fixed waits (before the registry entries, after the program group, before the
+  // closing message) are there for the person watching and for a shell that takes its commands
+  // late. An unattended run, which nobody watches, skips them; the shell here takes the group's
+  // commands at once.
+  bool skipsFixedWaits() const { return skipsFixedWaits_; }
+  void setSkipsFixedWaits(bool skip) { skipsFixedWaits_ = skip; }
+
   // Reads of the open script; before the script is open every read gives its default.
   std::string scriptString(std::string_view section, std::string_view key, std::string_view def = {}) const;
   std::int32_t scriptInteger(std::string_view section, std::string_view key, std::int32_t def) const;
@@ -76,6 +83,7 @@ class SetupContext final : public MacroSource {
   platform::ProgramStarter* programs_ = nullptr;
   platform::FontTable* fonts_ = nullptr;
   platform::SessionControl* session_ = nullptr;
+  bool skipsFixedWaits_ = false;
 };
 
 }  // namespace setup

@@ -146,6 +146,33 @@ TEST(WineServer, SaveIsRefusedWhileTheServerRunsAndNothingIsWritten) {
   EXPECT_EQ(after.readString(RootKey::CurrentUser, "Software\\Vantrel", "During"), "2");
 }
 
+// A program that reported a refused save drops its changes: they are not written later, when the
+// server has gone and the registry is closed.
+TEST(WineServer, DiscardedChangesAreNotWrittenWhenTheRegistryCloses) {
+  FakePrefix f;
+  {
+    Registry reg(f.prefix.path());
+    reg.writeString(RootKey::LocalMachine, "Software\\Vantrel", "Before", "1");
+    reg.save();
+  }
+  {
+    kittest::LockHolder server(f.serverDir / "lock", kittest::LockHolder::Kind::Record);
+    ASSERT_TRUE(server.locked());
+    Registry reg(f.prefix.path(), RegistryOptions{.wineServerPatience = 100ms});
+    reg.writeString(RootKey::LocalMachine, "Software\\Vantrel", "During", "2");
+    reg.deleteValue(RootKey::LocalMachine, "Software\\Vantrel", "Before");
+    EXPECT_THROW(reg.save(), std::system_error);
+    reg.discardChanges();
+    EXPECT_FALSE(reg.modified());
+    EXPECT_EQ(reg.readString(RootKey::LocalMachine, "Software\\Vantrel", "Before"), "1");
+    EXPECT_FALSE(reg.readString(RootKey::LocalMachine, "Software\\Vantrel", "During"));
+    server.release();
+  }
+  Registry after(f.prefix.path());
+  EXPECT_EQ(after.readString(RootKey::LocalMachine, "Software\\Vantrel", "Before"), "1");
+  EXPECT_FALSE(after.readString(RootKey::LocalMachine, "Software\\Vantrel", "During"));
+}
+
 TEST(WineServer, SaveWaitsForAServerThatEnds) {
   FakePrefix f;
   kittest::LockHolder server(f.serverDir / "lock", kittest::LockHolder::Kind::Record);

@@ -460,6 +460,31 @@ namespace {
 
 struct Completion : RunFixture {};
 
+// The same run watched and unattended: the unattended one spends none of the fixed waits (2 s
+// before the registry entries, 3 s before the closing message) and still does all of its work.
+struct CompletionWaits : RunFixture, ::testing::WithParamInterface<bool> {};
+
+TEST_P(CompletionWaits, OnlyAWatchedRunSpendsTheFixedWaits) {
+  const bool unattended = GetParam();
+  std::vector<std::string> lines = Script(pack({{1, "a.txt", "a", 0}}), {"msg2=Thanks for %software%"});
+  ui.responder()
+      .expectMessage({"Thanks for Demo", std::nullopt, MessageIcon::Information, MessageButtons::Ok})
+      .expectMessage("m21");
+  context.setSkipsFixedWaits(unattended);
+  const Millis before = clock.now();
+  install(ScriptText(lines));
+  const Millis spent = clock.now() - before;
+  EXPECT_TRUE(ui.responder().unmet().empty());
+  EXPECT_TRUE(system->fs().isFile("C:\\Demo\\a.txt"));
+  EXPECT_TRUE(system->fs().isFile("C:\\Demo\\setup\\uninst.log"));
+  if (unattended)
+    EXPECT_LT(spent, 1000);
+  else
+    EXPECT_GT(spent, 5000);
+}
+
+INSTANTIATE_TEST_SUITE_P(WatchedAndUnattended, CompletionWaits, ::testing::Bool());
+
 TEST_F(Completion, ClosingMessagesFinalProgramsAndRestartChoice) {
   writeWin("C:\\CD\\extra.reg",
            "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Extra]\r\n\"After\"=\"run\"\r\n");
