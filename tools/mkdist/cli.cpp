@@ -29,6 +29,7 @@ Usage:
   mkdist pack --product DIR (--inf SETUP.INF | --manifest FILE) --out DIR
               [--disk-size SIZE] [--method METHOD] [--opt FILE]...
               [--uninstaller FILE] [--deferred-copier FILE] [--no-kit-programs]
+              [--fill-space]
   mkdist archive OUT FILE... [--method METHOD]
   mkdist list ARCHIVE | DIR
   mkdist expand ARCHIVE DIR [--max-output SIZE]
@@ -56,6 +57,9 @@ pack      Writes into DIR one archive per product file, spread over the disk dat
                             default the kit's own, found next to mkdist (the build tree's
                             tools/uninstall/uninstall and tools/gendel/gendel).
           --no-kit-programs leaves both out.
+          --fill-space      (with --inf) writes [software] Opt<N>_space, the figure the
+                            wizard shows and checks for option N, as the bytes its files
+                            expand to; without it a figure that differs is only noted.
 archive   Writes one archive OUT holding the FILEs under their own names.
 list      Shows the header and every entry: name, expanded and stored size, method, date,
           attributes (R read-only, H hidden, S system, A archive) and checksum. Given a
@@ -152,10 +156,15 @@ int Pack(const std::vector<std::string>& args, std::ostream& out) {
   std::map<std::string, std::string> single;
   DistOptions options;
   bool withKitPrograms = true;
+  bool fillSpace = false;
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--no-kit-programs") {
       withKitPrograms = false;
+      continue;
+    }
+    if (a == "--fill-space") {
+      fillSpace = true;
       continue;
     }
     if (a != "--product" && a != "--inf" && a != "--manifest" && a != "--out" && a != "--disk-size" &&
@@ -174,6 +183,7 @@ int Pack(const std::vector<std::string>& args, std::ostream& out) {
     throw UsageError{"pack needs --product and --out"};
   if (single.count("--inf") == single.count("--manifest"))
     throw UsageError{"pack needs exactly one of --inf and --manifest"};
+  if (fillSpace && !single.count("--inf")) throw UsageError{"--fill-space needs --inf"};
   options.product = single["--product"];
   options.outDir = single["--out"];
   if (single.count("--method")) options.method = ParseMethod(single["--method"]);
@@ -215,12 +225,22 @@ int Pack(const std::vector<std::string>& args, std::ostream& out) {
     // The wizard's space figures come from [software] Opt<N>_space, not from the files.
     std::map<int, std::uint64_t> sizes;
     for (const DistRecord& r : result.records) sizes[r.file.option] += r.entry.expandedSize;
+    if (fillSpace && !inf->SectionCount("software"))
+      throw PackError("--fill-space: the script has no [software] section for the Opt<N>_space figures");
     for (const auto& [option, bytes] : sizes) {
       std::string key = "Opt" + std::to_string(option) + "_space";
       std::string given = inf->Value("software", key).value_or("0");
-      if (given != std::to_string(bytes))
+      if (given == std::to_string(bytes)) continue;
+      if (!fillSpace) {
         out << "note: [software] " << key << " is \"" << Printable(given)
             << "\", the option's files expand to " << bytes << " bytes\n";
+        continue;
+      }
+      // The installer keeps the figures in signed 32-bit fields.
+      if (bytes > 0x7FFFFFFF)
+        throw PackError("--fill-space: the files of option " + std::to_string(option) + " expand to " +
+                        std::to_string(bytes) + " bytes, more than the installer's figures can hold");
+      inf->Set("software", key, std::to_string(bytes), "Opt" + std::to_string(option) + "_name");
     }
     if (inf->Value("software", "medium") == "3")
       out << "note: [software] medium is 3: the installer copies plain files and does not read this "

@@ -272,6 +272,34 @@ TEST(Distribution, WritesTheLIndexesIntoTheScriptAndKeepsEverythingElse) {
             "[language]\r\nl1=Loading\r\n");
 }
 
+// --fill-space writes the bytes each option's files expand to as the wizard's figure, replacing a
+// wrong one in place and adding a missing one; an option without files keeps its figure.
+TEST(Distribution, FillSpaceWritesEachOptionsExpandedSize) {
+  Product p;
+  p.Add("big.bin", {1, 2, 3});
+  p.Add("text.txt", {4});
+  p.Add("data/sub/table.dat", {5});
+  p.Add("empty.dat", {});
+  std::string inf = kInf;
+  inf.replace(inf.find("name_display=Test\r\n"), 19,
+              "name_display=Test\r\nOPT1_SPACE=58180\r\nOpt3_space=77\r\n");
+  test::WriteText(p.inf, inf);
+  std::string out, err;
+  const std::vector<std::string> pack = {"pack",         "--product", p.product.string(), "--inf",
+                                         p.inf.string(), "--out",     p.out.string(),     "--fill-space"};
+  ASSERT_EQ(Mkdist(pack, &out, &err), 0) << err;
+  EXPECT_EQ(out.find("note: [software] Opt"), std::string::npos) << out;
+  Bytes written = test::ReadBytes(p.out / "setup.inf");
+  const std::string text(written.begin(), written.end());
+  EXPECT_EQ(text.substr(0, text.find("[Option_1]")),
+            "[software]\r\nname_display=Test\r\nOPT1_SPACE=4\r\nOpt3_space=77\r\nOpt2_space=1\r\n\r\n");
+
+  const std::vector<std::string> manifest = {"pack",         "--product", p.product.string(), "--manifest",
+                                             p.inf.string(), "--out",     p.out.string(),     "--fill-space"};
+  EXPECT_EQ(Mkdist(manifest, &out, &err), 2);
+  EXPECT_NE(err.find("--fill-space needs --inf"), std::string::npos) << err;
+}
+
 TEST(Distribution, EveryDistributionCarriesTheUninstallerAndTheDeferredCopyProgram) {
   Product p;
   p.Add("big.bin", {1, 2, 3});
