@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,9 @@ class Dialog : public Form {
   void onCommand(int id, std::function<void()> fn) { commands_[id] = std::move(fn); }
   void onChange(int id, std::function<void()> fn) { changes_[id] = std::move(fn); }
   void onNotification(int id, std::function<void(Notify)> fn) { notifications_[id] = std::move(fn); }
+  // The help context that F1 opens in this dialog (the framework's default help handling); F1 does
+  // nothing in a dialog without one.
+  void setHelpContext(int context) { helpContext_ = context; }
 
   // Overridables, as the dialog framework of the manager names them.
   virtual bool onInitDialog();
@@ -181,6 +185,7 @@ class Dialog : public Form {
   std::map<int, std::function<void()>> commands_;
   std::map<int, std::function<void()>> changes_;
   std::map<int, std::function<void(Notify)>> notifications_;
+  std::optional<int> helpContext_;
 };
 
 }  // namespace platform::ui

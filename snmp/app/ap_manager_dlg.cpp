@@ -77,6 +77,7 @@ CApManagerDlg::CApManagerDlg(Application& app, platform::Network& network, Acces
   onCommand(IDC_CONFIGRATION, [this] { OnConfigration(); });
   onCommand(IDC_RELOAD_DEFAULT, [this] { OnReloadDefault(); });
   onCommand(IDC_HELP_BUTTON, [this] { OnHelp(); });
+  setHelpContext(kHelpMainDialog);
   onNotification(IDC_AP_LIST, [this](Notify n) {
     if (n == Notify::DoubleClick) OnDblclkApList();
   });

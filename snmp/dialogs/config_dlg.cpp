@@ -83,6 +83,7 @@ CConfigDlg::CConfigDlg(Application& app, Form* parent, CAccessPoint* accessPoint
   onCommand(1018, [this] { OnWep(); });
   onCommand(1021, [this] { OnAdvances(); });
   onCommand(3, [this] { this->app().showHelp(kHelpContext); });
+  setHelpContext(kHelpContext);
 }
 
 bool CConfigDlg::setChannelRange(int regulatoryDomain) {

@@ -65,6 +65,7 @@ CMacFilterDlg::CMacFilterDlg(Application& app, Form* parent, CAccessPoint* acces
   onCommand(kDelete, [this] { OnDelete(); });
   onCommand(kDeleteAll, [this] { OnDeleteAll(); });
   onCommand(kHelp, [this] { this->app().showHelp(kHelpContext); });
+  setHelpContext(kHelpContext);
   onChange(kFiltering, [this] { OnFilteringChanged(); });
   onChange(kAddressField, [this] { OnAddressChanged(); });
   onNotification(kAddressField, [this](Notify n) {

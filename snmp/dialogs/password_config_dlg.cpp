@@ -28,6 +28,7 @@ const DialogTemplate kPasswordConfigTemplate{
 CPasswordConfigDlg::CPasswordConfigDlg(Application& app, Form* parent)
     : Dialog(app, kPasswordConfigTemplate, parent, "CPasswordConfigDlg") {
   onCommand(3, [this] { this->app().showHelp(kHelpContext); });
+  setHelpContext(kHelpContext);
 }
 
 void CPasswordConfigDlg::doDataExchange(DataExchange& dx) {

@@ -90,6 +90,7 @@ CWepDlg::CWepDlg(Application& app, Form* parent, CAccessPoint* accessPoint)
   onChange(kKeyIdList, [this] { OnKeyIdChanged(); });
   onCommand(kApply, [this] { OnApply(); });
   onCommand(kHelp, [this] { this->app().showHelp(kHelpContext); });
+  setHelpContext(kHelpContext);
   onTimer = [this](int id) { OnTimer(id); };
 }
 

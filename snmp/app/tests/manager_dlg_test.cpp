@@ -604,10 +604,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ReloadCase{"yes_but_silent", platform::MessageResult::Yes, true, {"RELOAD FAIL"}, 0}),
     [](const auto& p) { return std::string(p.param.name); });
 
-TEST_F(ManagerTest, HelpOpensTheMainDialogsContext) {
+TEST_F(ManagerTest, HelpAndF1OpenTheMainDialogsContext) {
   openAndDiscover();
   ASSERT_TRUE(button(IDC_HELP_BUTTON).click());
-  EXPECT_EQ(ui.helpContexts(), std::vector<int>{2005});
+  ASSERT_TRUE(button(IDC_FIND_AP).pressKey(Key::F1));
+  EXPECT_EQ(ui.helpContexts(), (std::vector<int>{2005, 2005}));
 }
 
 }  // namespace

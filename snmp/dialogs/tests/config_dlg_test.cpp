@@ -113,9 +113,10 @@ TEST_F(ConfigDialog, OpeningShowsTheAccessPointsValues) {
     d.item<ComboBox>(1017).select(0);
     for (int id : {1014, 1015, 1016}) EXPECT_TRUE(d.item(id).enabled()) << id;
     d.item<Button>(3).click();
+    EXPECT_TRUE(d.handleKey(d.focusedControl(), Key::F1, {}));
     d.item<Button>(2).click();
   });
-  EXPECT_EQ(ui.helpContexts(), (std::vector<int>{2004}));
+  EXPECT_EQ(ui.helpContexts(), (std::vector<int>{2004, 2004}));
   EXPECT_EQ(restarts(), 0);
   EXPECT_EQ(device().name, "AP-01") << "Cancel writes nothing";
 }

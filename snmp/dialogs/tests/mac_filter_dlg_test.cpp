@@ -90,10 +90,11 @@ TEST_F(MacFilterDialog, OpeningReadsStateAndTable) {
       EXPECT_FALSE(d.item(1081).enabled());
       EXPECT_FALSE(d.item(1083).enabled());
       d.item<Button>(3).click();
+      EXPECT_TRUE(d.handleKey(d.focusedControl(), Key::F1, {}));
       d.item<Button>(2).click();
     });
   }
-  EXPECT_EQ(ui.helpContexts(), (std::vector<int>{2002, 2002}));
+  EXPECT_EQ(ui.helpContexts(), (std::vector<int>(4, 2002)));
 }
 
 TEST_F(MacFilterDialog, AddTakesTwelveHexadecimalDigits) {

@@ -54,14 +54,15 @@ TEST_F(PasswordDialog, BothEntriesMustBeEqualAndNotEmpty) {
   EXPECT_EQ(device().password, "pw") << "the dialog never writes by itself";
 }
 
-TEST_F(PasswordDialog, HelpOpensItsContext) {
+TEST_F(PasswordDialog, HelpAndF1OpenItsContext) {
   auto dlg = app.createForm<CPasswordConfigDlg>(nullptr);
   ui.responder().onModal("CPasswordConfigDlg", [&](Form&) {
     dlg->item<Button>(3).click();
+    EXPECT_TRUE(dlg->handleKey(dlg->focusedControl(), Key::F1, {}));
     dlg->item<Button>(2).click();
   });
   dlg->doModal();
-  EXPECT_EQ(ui.helpContexts(), std::vector<int>{2003});
+  EXPECT_EQ(ui.helpContexts(), (std::vector<int>{2003, 2003}));
 }
 
 TEST_F(PasswordDialog, AdvancedDialogOpensTheFilterAndTheBridgeDialogs) {

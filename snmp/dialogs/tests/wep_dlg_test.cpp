@@ -76,11 +76,12 @@ TEST_F(WepDialog, OpeningShowsTheLayoutOfTheModeRead) {
       EXPECT_TRUE(d.item(1037).visible());
       EXPECT_EQ(d.keyTexts(), (WepKeyTexts{"0000000000", "0000000000", "0000000000", "0000000000"}));
       d.item<Button>(1047).click();
+      EXPECT_TRUE(d.handleKey(d.focusedControl(), Key::F1, {}));
       d.item<Button>(2).click();
     });
     EXPECT_EQ(result, c.mode == 2 ? 0 : c.mode == 1 ? 1 : 2);
   }
-  EXPECT_EQ(ui.helpContexts(), (std::vector<int>{2006, 2006, 2006}));
+  EXPECT_EQ(ui.helpContexts(), (std::vector<int>(6, 2006)));
   EXPECT_EQ(restarts(), 0);
 }
 
