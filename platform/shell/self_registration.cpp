@@ -27,9 +27,8 @@ bool isInside(const std::filesystem::path& file, const std::filesystem::path& fo
   return f != file.end();
 }
 
-}  // namespace
-
-RegisterServerResult RegisterServer(FileSystem& fs, std::string_view library) {
+// Loads the library, calls its entry point `name` and unloads it.
+RegisterServerResult callServerEntry(FileSystem& fs, std::string_view library, const char* name) {
   const std::optional<std::filesystem::path> host = fs.toHost(library);
   std::error_code ec;
   if (!host || !std::filesystem::is_regular_file(*host, ec) || isWindowsImage(*host))
@@ -44,7 +43,7 @@ RegisterServerResult RegisterServer(FileSystem& fs, std::string_view library) {
   RegisterServerResult result = RegisterServerResult::NoEntryPoint;
   // The entry point returns an HRESULT: a 32-bit status, 0 for success.
   using EntryPoint = std::int32_t (*)();
-  if (auto entry = reinterpret_cast<EntryPoint>(::dlsym(handle, "DllRegisterServer"))) {
+  if (auto entry = reinterpret_cast<EntryPoint>(::dlsym(handle, name))) {
     try {
       result = entry() == 0 ? RegisterServerResult::Registered : RegisterServerResult::Failed;
     } catch (...) {
@@ -53,6 +52,16 @@ RegisterServerResult RegisterServer(FileSystem& fs, std::string_view library) {
   }
   ::dlclose(handle);
   return result;
+}
+
+}  // namespace
+
+RegisterServerResult RegisterServer(FileSystem& fs, std::string_view library) {
+  return callServerEntry(fs, library, "DllRegisterServer");
+}
+
+RegisterServerResult UnregisterServer(FileSystem& fs, std::string_view library) {
+  return callServerEntry(fs, library, "DllUnregisterServer");
 }
 
 }  // namespace platform

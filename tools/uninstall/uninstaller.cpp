@@ -6,6 +6,7 @@
 
 #include "platform/ini/ini_file.h"
 #include "platform/shell/progman_service.h"
+#include "platform/shell/self_registration.h"
 #include "platform/system/guarded_paths.h"
 #include "platform/system/system.h"
 #include "platform/text/ansi.h"
@@ -41,7 +42,11 @@ class Run {
         reg_(system.registry()),
         log_(log),
         plan_(plan),
-        options_(options) {}
+        options_(options) {
+    for (const LoggedComponent& c : plan_.components)
+      for (const LoggedFile& f : c.files)
+        if (f.selfRegistered) selfRegistered_.insert(lowerPath(f.path));
+  }
 
   UninstallReport go() {
     progress(0, "program group");
@@ -185,10 +190,32 @@ class Run {
       add(Kind::Failed, g->winPath, "in use");
       return;
     }
+    if (selfRegistered_.count(lowerPath(g->winPath))) unregister(g->winPath);
     if (auto a = fs_.attributes(g->winPath); a && (*a & platform::kAttrReadOnly))
       fs_.setAttributes(g->winPath, *a & ~platform::kAttrReadOnly);
     bool ok = fs_.deleteFile(g->winPath);
     add(ok ? Kind::Removed : Kind::Failed, g->winPath, ok ? "" : "cannot be deleted");
+  }
+
+  // A library the installation registered (x<n>) takes its registration back before it goes. A
+  // failure is reported and the file goes anyway; a library this host cannot load (a Windows
+  // image) could not have been registered here either.
+  void unregister(const std::string& path) {
+    switch (platform::UnregisterServer(fs_, path)) {
+      case platform::RegisterServerResult::Registered:
+        add(Kind::Removed, "registration of " + path);
+        break;
+      case platform::RegisterServerResult::Failed:
+        add(Kind::Kept, "registration of " + path, "its DllUnregisterServer failed");
+        break;
+      case platform::RegisterServerResult::NotLoaded:
+      case platform::RegisterServerResult::NoEntryPoint:
+        break;
+    }
+  }
+
+  std::string lowerPath(const std::string& path) const {
+    return platform::toLowerAnsi(fs_.normalize(path).value_or(path));
   }
 
   void sharedLibraries() {
@@ -227,11 +254,11 @@ class Run {
   }
 
   void files() {
-    std::string self = platform::toLowerAnsi(fs_.normalize(options_.selfPath).value_or(options_.selfPath));
-    std::string logPath = platform::toLowerAnsi(fs_.normalize(options_.logPath).value_or(options_.logPath));
+    const std::string self = lowerPath(options_.selfPath);
+    const std::string logPath = lowerPath(options_.logPath);
     for (const LoggedComponent& c : plan_.components) {
       for (const LoggedFile& f : c.files) {
-        std::string key = platform::toLowerAnsi(fs_.normalize(f.path).value_or(f.path));
+        const std::string key = lowerPath(f.path);
         if (shared_.count(key) || key == self || key == logPath) continue;  // handled elsewhere
         removeFile(f.path);
       }
@@ -430,7 +457,8 @@ class Run {
   const UninstallPlan& plan_;
   const UninstallOptions& options_;
   std::set<std::string> shared_;
-  std::set<std::string> goneTargets_;  // lower-case paths of the files removed or found gone
+  std::set<std::string> goneTargets_;     // lower-case paths of the files removed or found gone
+  std::set<std::string> selfRegistered_;  // lower-case paths of the files with x<n>
   std::vector<platform::GuardedPath> dirs_;
   UninstallReport report_;
 };

@@ -21,7 +21,7 @@ std::string ReadAll(const fs::path& p) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-TEST(SelfRegistration, LoadsHostLibrariesAndCallsTheEntryPoint) {
+TEST(SelfRegistration, LoadsHostLibrariesAndCallsTheEntryPoints) {
   kittest::TempDir dir;
   auto system = System::create(dir.path() / "root");
   const fs::path mark = dir.path() / "mark.txt";
@@ -65,6 +65,20 @@ TEST(SelfRegistration, LoadsHostLibrariesAndCallsTheEntryPoint) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(RegisterServer(system->fs(), c.path), c.expected) << c.path;
+    EXPECT_EQ(ReadAll(mark), c.markAfter) << c.path;
+  }
+  // Unregistering goes the same way to the other entry point, under the same confinement.
+  fs::remove(mark);
+  const Case unregister[] = {
+      {"C:\\lib\\ok.dll", RegisterServerResult::Registered, "unregistered 0\n"},
+      {"C:\\lib\\fails.dll", RegisterServerResult::Failed, "unregistered 0\nunregistered 5\n"},
+      {"C:\\lib\\missing.dll", RegisterServerResult::NoEntryPoint, "unregistered 0\nunregistered 5\n"},
+      {"C:\\lib\\ver32.dll", RegisterServerResult::NotLoaded, "unregistered 0\nunregistered 5\n"},
+      {"C:\\lib\\link.dll", RegisterServerResult::NotLoaded, "unregistered 0\nunregistered 5\n"},
+      {medium + "ok.dll", RegisterServerResult::NotLoaded, "unregistered 0\nunregistered 5\n"},
+  };
+  for (const Case& c : unregister) {
+    EXPECT_EQ(UnregisterServer(system->fs(), c.path), c.expected) << c.path;
     EXPECT_EQ(ReadAll(mark), c.markAfter) << c.path;
   }
   ::unsetenv("KIT_REGISTER_MARK");

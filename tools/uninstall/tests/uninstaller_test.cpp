@@ -1,6 +1,7 @@
 #include "tools/uninstall/uninstaller.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -168,6 +169,36 @@ TEST_F(UninstallerTest, RemovingAnInstallationLeavesTheRootAsBefore) {
   EXPECT_EQ(valuesAfter, valuesBefore);
   EXPECT_EQ(kittest::snapshotDifference(filesBefore, files(dir_ / "root")), "");
   EXPECT_FALSE(reopened->registry().keyExists(RootKey::LocalMachine, "Software\\vq\\Demo"));
+}
+
+// Libraries the installation registered (x<n>) call DllUnregisterServer before they go; one whose
+// call fails is reported and goes anyway; a library without x<n> is not called.
+TEST_F(UninstallerTest, SelfRegisteredLibrariesTakeTheirRegistrationBackBeforeTheyGo) {
+  const fs::path mark = dir_ / "mark.txt";
+  ::setenv("KIT_REGISTER_MARK", mark.c_str(), 1);
+  const std::string folder = "C:\\Program Files\\Demo\\";
+  fs::create_directories(host(folder));
+  fs::copy_file(KIT_REGISTER_OK, host(folder + "reg.dll"));
+  fs::copy_file(KIT_REGISTER_FAILS, host(folder + "fails.dll"));
+  fs::copy_file(KIT_REGISTER_OK, host(folder + "plain.dll"));
+  put(kSelf, "uninstaller");
+  writeLog(
+      "[info]\r\ni=This file is needed to uninstall Demo\r\nv=300\r\nname=Demo\r\ndir=C:\\Program "
+      "Files\\Demo\r\n\r\n"
+      "[uninst]\r\nOpt1_locked=1\r\nname=Demo\r\nkomp=0\r\no1=Program\r\n\r\n"
+      "[Option_1]\r\ntotal=3\r\nf1=" +
+      folder + "reg.dll\r\nx1=1\r\nf2=" + folder + "fails.dll\r\nx2=1\r\nf3=" + folder + "plain.dll\r\n\r\n");
+  const UninstallReport report = run();
+  ::unsetenv("KIT_REGISTER_MARK");
+  EXPECT_EQ(kittest::readFile(mark), "unregistered 0\nunregistered 5\n");
+  for (const char* name : {"reg.dll", "fails.dll", "plain.dll"})
+    EXPECT_FALSE(system_->fs().exists(folder + name)) << name;
+  const std::string steps = listing(report);
+  EXPECT_NE(steps.find("removed: registration of " + folder + "reg.dll \n"), std::string::npos) << steps;
+  EXPECT_NE(steps.find("kept: registration of " + folder + "fails.dll its DllUnregisterServer failed\n"),
+            std::string::npos)
+      << steps;
+  EXPECT_EQ(steps.find("registration of " + folder + "plain.dll"), std::string::npos) << steps;
 }
 
 TEST_F(UninstallerTest, AFileInUseKeepsTheLogAndASecondRunFinishesWithoutLoweringCountsTwice) {
