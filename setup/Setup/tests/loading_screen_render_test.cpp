@@ -18,11 +18,6 @@ using namespace platform::ui;
 using namespace setup;
 using namespace setup::testing;
 
-// The leak checker of sanitizer builds: the font library Qt loads keeps a cache it never frees.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig\n";
-}
-
 namespace {
 
 struct Render : ::testing::Test, QtSetup {};

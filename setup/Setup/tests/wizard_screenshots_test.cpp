@@ -19,10 +19,6 @@ using namespace platform::ui;
 using namespace setup;
 using namespace setup::testing;
 
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig\n";
-}
-
 namespace {
 
 namespace fs = std::filesystem;

@@ -26,11 +26,6 @@ using namespace platform::ui;
 using namespace setup;
 using namespace setup::testing;
 
-// The leak checker of sanitizer builds: the font library Qt loads keeps a cache it never frees.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig\n";
-}
-
 namespace {
 
 constexpr Color kMarker = Color::rgb(250, 10, 120);

@@ -31,10 +31,6 @@
 #include "tools/apsim/tests/apsim_process.h"
 #include "tools/apsim/tests/fleet_fixture.h"
 
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig\n";
-}
-
 namespace manager {
 namespace {
 

@@ -28,10 +28,6 @@
 #include "tools/apsim/agent.h"
 #include "tools/testing/temp_dir.h"
 
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig\n";
-}
-
 namespace manager::test {
 namespace {
 

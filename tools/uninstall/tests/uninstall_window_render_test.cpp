@@ -10,11 +10,6 @@
 #include "platform/ui/qt/qt_backend.h"
 #include "tools/uninstall/uninstall_window.h"
 
-// The leak checker of sanitizer builds: the font library Qt loads keeps a cache it never frees.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig\n";
-}
-
 namespace uninstall {
 namespace {
 

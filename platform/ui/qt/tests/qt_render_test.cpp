@@ -27,11 +27,6 @@
 using namespace platform;
 using namespace platform::ui;
 
-// The leak checker of sanitizer builds: the font library Qt loads keeps a cache it never frees.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig\n";
-}
-
 namespace {
 
 void ensureQt() {
