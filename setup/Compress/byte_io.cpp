@@ -25,24 +25,22 @@ void ByteSink::setBuffer(std::uint8_t* begin, std::size_t size) {
   end_ = begin + size;
 }
 
-void ByteSink::drainBuffer() {
+std::size_t ByteSink::takeBuffered() {
   const std::size_t n = static_cast<std::size_t>(next_ - begin_);
   std::uint32_t sum = 0;
   for (std::size_t i = 0; i < n; ++i) sum += begin_[i];
   checksum_ += sum;
   drained_ += n;
   next_ = begin_;
-  drain(begin_, n, true);
+  return n;
+}
+
+void ByteSink::drainBuffer() {
+  drain(begin_, takeBuffered(), true);
 }
 
 void ByteSink::finish() {
-  const std::size_t n = static_cast<std::size_t>(next_ - begin_);
-  std::uint32_t sum = 0;
-  for (std::size_t i = 0; i < n; ++i) sum += begin_[i];
-  checksum_ += sum;
-  drained_ += n;
-  next_ = begin_;
-  drain(begin_, n, false);
+  drain(begin_, takeBuffered(), false);
 }
 
 ByteSource::Refill MemorySource::refill(const std::uint8_t*& begin, const std::uint8_t*& end) {

@@ -68,6 +68,8 @@ class ByteSink {
 
  private:
   void drainBuffer();
+  // Counts the buffered bytes into the checksum and the total and empties the buffer; their number.
+  std::size_t takeBuffered();
 
   std::uint8_t* begin_ = nullptr;
   std::uint8_t* next_ = nullptr;
