@@ -156,7 +156,9 @@ int main(int argc, char** argv) {
       source = system->fs().mapMedium(fs::absolute(source));
 
     setup::SetupContext context(system->fs(), system->registry());
-    context.setSkipsFixedWaits(silent);
+    // The pauses are for someone watching the progress panel: a silent run that shows no window
+    // skips them.
+    context.setSkipsFixedWaits(cl->verySilent || (cl->silent && !display));
     unattended.setContext(context);
     setup::InstallerWindows made;
     setup::StartObserver observer = [&](setup::StartStep step, setup::Ttrailer& trailer) {

@@ -51,8 +51,8 @@ class SetupContext final : public MacroSource {
 
   // The run's fixed waits (before the registry entries, after the program group, before the
   // closing message) are there for the person watching and for a shell that takes its commands
-  // late. An unattended run, which nobody watches, skips them; the shell here takes the group's
-  // commands at once.
+  // late. A silent run that shows no window skips them; the shell here takes the group's commands
+  // at once.
   bool skipsFixedWaits() const { return skipsFixedWaits_; }
   void setSkipsFixedWaits(bool skip) { skipsFixedWaits_ = skip; }
 
