@@ -20,12 +20,6 @@
 #include "platform/ui/qt/qt_media.h"
 #endif
 
-// For LeakSanitizer in sanitizer builds of every program and test with this backend: the font
-// library Qt loads keeps a cache it never frees. Without the sanitizer nothing calls it.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig\n";
-}
-
 namespace platform::ui {
 
 namespace {
