@@ -208,6 +208,12 @@ TEST_F(SnmpOnX, FindConnectConfigureAndSaveANewSsid) {
     EXPECT_EQ(darkInk(again, ox + 14, top + 2, ox + 90, top + kRowHeight - 2), row < 5) << "row " << row;
   }
 
+  // F1 opens the main dialog's help, as its Help button does.
+  x(kittest::words("windowfocus --sync " + main));
+  x(kittest::words("key F1"));
+  EXPECT_FALSE(window("^Access Point Manager$", 5000).empty()) << "F1 did not open the main dialog's help";
+  screenshot("6_help");
+
   // Cancel ends the program.
   clickAt(main, 448, 424);
   EXPECT_TRUE(endsWithin(snmp, 5000)) << "Cancel did not end the program";
