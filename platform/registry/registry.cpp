@@ -15,7 +15,6 @@
 #include "platform/registry/registry_view.h"
 #include "platform/registry/wine_server.h"
 #include "platform/text/ansi.h"
-#include "platform/text/printable.h"
 #include "platform/text/utf16.h"
 
 namespace platform {
@@ -519,15 +518,7 @@ bool Registry::modified() const {
 void Registry::save() {
   if (!modified()) return;
   RootLock lock(impl_->folder);
-  if (!waitForWineServerEnd(impl_->folder, impl_->options.wineServerPatience)) {
-    const std::string prefix = EscapeControlCharacters(impl_->folder.string());
-    throw std::system_error(std::make_error_code(std::errc::device_or_resource_busy),
-                            "the registry of the Wine prefix " + prefix +
-                                " cannot be saved while a wineserver serves it (the server would write its "
-                                "own copy over it when it ends); close the prefix's Wine programs or run "
-                                "\"WINEPREFIX='" +
-                                prefix + "' wineserver -k\", then try again");
-  }
+  requireNoWineServer(impl_->folder, impl_->options.wineServerPatience);
   impl_->saveSlot(impl_->machine);
   impl_->saveSlot(impl_->user);
   impl_->saveSlot(impl_->userDefault);

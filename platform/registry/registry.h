@@ -39,6 +39,7 @@
 
 #include "platform/registry/hive_arch.h"
 #include "platform/registry/registry_view.h"
+#include "platform/registry/wine_server.h"
 
 namespace platform {
 
@@ -99,7 +100,7 @@ struct RegistryOptions {
   HiveArch newHiveArch = HiveArch::Win64;
   // How long save() waits for a wineserver serving the root to end before it refuses. Wine's
   // server stays three seconds after its last program by default.
-  std::chrono::milliseconds wineServerPatience{10000};
+  std::chrono::milliseconds wineServerPatience = kWineServerPatience;
   // The program this object stands for: Bits32 for a 32-bit one.
   RegistryView view = RegistryView::Native;
 };

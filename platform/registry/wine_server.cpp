@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/fs/host_file.h"
+#include "platform/text/printable.h"
 
 namespace platform {
 namespace {
@@ -108,6 +109,17 @@ bool waitForWineServerEnd(const std::filesystem::path& prefix, std::chrono::mill
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   return true;
+}
+
+void requireNoWineServer(const std::filesystem::path& prefix, std::chrono::milliseconds patience) {
+  if (waitForWineServerEnd(prefix, patience)) return;
+  const std::string name = EscapeControlCharacters(prefix.string());
+  throw std::system_error(std::make_error_code(std::errc::device_or_resource_busy),
+                          "the registry of the Wine prefix " + name +
+                              " cannot be saved while a wineserver serves it (the server would write its own "
+                              "copy over it when it ends); close the prefix's Wine programs or run "
+                              "\"WINEPREFIX='" +
+                              name + "' wineserver -k\", then try again");
 }
 
 }  // namespace platform

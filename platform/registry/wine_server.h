@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace platform {
@@ -36,5 +37,15 @@ std::optional<std::filesystem::path> runningWineServer(const std::filesystem::pa
 // Waits up to `patience` for the wineserver serving `prefix` to end (polling); true when none
 // runs (any more).
 bool waitForWineServerEnd(const std::filesystem::path& prefix, std::chrono::milliseconds patience);
+
+// How long a program waits for a wineserver to end before it refuses (the server lingers 3 s
+// after its last client).
+inline constexpr std::chrono::milliseconds kWineServerPatience{10000};
+
+// Waits as above and throws std::system_error (errc::device_or_resource_busy) when the server
+// still runs: the message names the prefix and how to end the server. A program that writes the
+// registry calls it before it changes anything, and every save calls it again.
+void requireNoWineServer(const std::filesystem::path& prefix,
+                         std::chrono::milliseconds patience = kWineServerPatience);
 
 }  // namespace platform

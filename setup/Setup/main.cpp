@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "platform/clock/clock.h"
+#include "platform/registry/wine_server.h"
 #include "platform/shell/session_control.h"
 #include "platform/shell/shell_services.h"
 #include "platform/system/system.h"
@@ -142,6 +143,15 @@ int main(int argc, char** argv) {
 
     const fs::path rootDir = cl->root ? fs::path(*cl->root) : platform::System::defaultRootDir();
     auto system = platform::System::openOrCreate(rootDir, {}, platform::ProgramBits::Bits32);
+    // A Wine prefix whose wineserver runs would lose the run's registry entries when the server
+    // ends: refused before anything is installed, not after the files are in place.
+    try {
+      platform::requireNoWineServer(system->root().hostDir());
+    } catch (const std::system_error& e) {
+      app.messageBox("Setup cannot install now: " + std::string(e.what()), "Setup",
+                     platform::MessageButtons::Ok, platform::MessageIcon::Error);
+      return silent ? setup::kExitInstallError : 1;
+    }
     const std::string programWin = system->fs().mapMedium(programDir);
     if (programWin.empty()) {
       std::cerr << "setup: cannot reach " << programDir << " as a drive of the system root\n";

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/ini/ini_file.h"
+#include "platform/registry/wine_server.h"
 #include "platform/system/system.h"
 #include "platform/text/ansi.h"
 #include "platform/text/printable.h"
@@ -83,6 +84,13 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     std::cerr << "uninst.exe: " << platform::EscapeControlCharacters(e.what()) << "\n";
     return 3;
+  }
+  // While a wineserver serves the prefix, nothing is removed: the registry could not be saved.
+  try {
+    platform::requireNoWineServer(system->root().hostDir());
+  } catch (const std::system_error& e) {
+    std::cerr << "uninst.exe: nothing is removed: " << e.what() << "\n";
+    return 1;
   }
   std::error_code ec;
   std::filesystem::path self = std::filesystem::canonical("/proc/self/exe", ec);

@@ -5,17 +5,15 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 
 #include <chrono>
-#include <cstdio>
-#include <fstream>
 #include <thread>
 
 #include "platform/registry/registry.h"
 #include "tools/testing/files.h"
 #include "tools/testing/lock_holder.h"
 #include "tools/testing/temp_dir.h"
+#include "tools/testing/wine_server_stand_in.h"
 
 namespace platform {
 namespace {
@@ -66,28 +64,13 @@ class ScopedTmpDir {
   std::optional<std::string> old_;
 };
 
-std::string serverLeaf(const std::filesystem::path& prefix) {
-  struct stat st {};
-  EXPECT_EQ(::stat(prefix.c_str(), &st), 0);
-  char leaf[64];
-  std::snprintf(leaf, sizeof leaf, "server-%llx-%llx", static_cast<unsigned long long>(st.st_dev),
-                static_cast<unsigned long long>(st.st_ino));
-  return leaf;
-}
-
 // A prefix whose "wineserver" file names a server folder under a TMPDIR of the test, with the
 // server's lock file in place (held or not by a stand-in).
 struct FakePrefix {
   TempDir prefix, tmp;
   ScopedTmpDir env{tmp.path()};
-  std::filesystem::path serverDir;
-
-  FakePrefix() {
-    writeFile(prefix / "wineserver", "wine-AbC123");
-    serverDir = tmp.path() / "wine-AbC123" / serverLeaf(prefix.path());
-    std::filesystem::create_directories(serverDir);
-    std::ofstream(serverDir / "lock").flush();
-  }
+  kittest::WineServerStandIn server{prefix.path(), tmp.path()};
+  std::filesystem::path serverDir = server.serverDir();
 };
 
 TEST(WineServer, FoundByTheLockOfItsServerFolder) {

@@ -2,7 +2,6 @@
 // against exit codes, standard error, the step log and the files in a fresh root; hostile answers
 // files and bad options end with 2 before anything is touched; --help documents it all.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,9 +10,9 @@
 
 #include "platform/system/system.h"
 #include "tools/testing/files.h"
-#include "tools/testing/lock_holder.h"
 #include "tools/testing/process.h"
 #include "tools/testing/temp_dir.h"
+#include "tools/testing/wine_server_stand_in.h"
 
 using kittest::ProcessResult;
 using kittest::TempDir;
@@ -200,38 +199,31 @@ TEST_F(Unattended, SilentWithoutADisplayInstallsWithoutWindows) {
   EXPECT_TRUE(installed("demoap.exe"));
 }
 
-TEST_F(Unattended, AWineserverServingTheRootStopsTheRegistrySaveAndSaysSo) {
+TEST_F(Unattended, AWineserverServingTheRootStopsTheRunBeforeItInstallsAnything) {
   // The root as a Wine prefix whose server (a stand-in holding its lock) runs from a folder under
-  // the TMPDIR of the run.
+  // the TMPDIR of the run. Nothing may be installed: files without their registry entries (the
+  // uninstall entry among them) would be an installation nothing can remove.
   platform::System::create(root);
-  const fs::path tmp = temp.path() / "tmp";
-  std::ofstream(root / "wineserver") << "wine-stand-in";
-  struct stat st {};
-  ASSERT_EQ(::stat(root.c_str(), &st), 0);
-  char leaf[64];
-  std::snprintf(leaf, sizeof leaf, "server-%llx-%llx", static_cast<unsigned long long>(st.st_dev),
-                static_cast<unsigned long long>(st.st_ino));
-  const fs::path serverDir = tmp / "wine-stand-in" / leaf;
-  fs::create_directories(serverDir);
-  std::ofstream(serverDir / "lock").flush();
+  kittest::WineServerStandIn server(root, temp.path() / "tmp");
   const std::string uninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\DemoAPUtility";
   const fs::path answers = temp.path() / "answers.txt";
   std::ofstream(answers, std::ios::binary) << "user=Jane Doe\n";
   const std::vector<std::string> args = {"--silent",    "--root",    root.string(),   "--program-dir",
                                          dist.string(), "--answers", answers.string()};
-  {
-    kittest::LockHolder server(serverDir / "lock", kittest::LockHolder::Kind::Record);
-    ASSERT_TRUE(server.locked());
-    const ProcessResult r = RunSetup(args, {"TMPDIR=" + tmp.string()});
-    EXPECT_NE(r.exitCode, 0) << r.out;
-    EXPECT_NE(r.out.find("wineserver -k"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find(root.string()), std::string::npos) << r.out;
-    EXPECT_FALSE(platform::System::open(root, platform::ProgramBits::Bits32)
-                     ->registry()
-                     .keyExists(platform::RootKey::LocalMachine, uninstallKey));
-  }
-  const ProcessResult r = RunSetup(args, {"TMPDIR=" + tmp.string()});
+  const std::vector<std::string> env = {"TMPDIR=" + server.tmpDir().string()};
+  ASSERT_TRUE(server.start());
+  ProcessResult r = RunSetup(args, env);
+  EXPECT_EQ(r.exitCode, 3) << r.out;
+  EXPECT_NE(r.out.find("wineserver -k"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(root.string()), std::string::npos) << r.out;
+  EXPECT_FALSE(installed("demoap.exe"));
+  EXPECT_FALSE(platform::System::open(root, platform::ProgramBits::Bits32)
+                   ->registry()
+                   .keyExists(platform::RootKey::LocalMachine, uninstallKey));
+  server.stop();
+  r = RunSetup(args, env);
   EXPECT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_TRUE(installed("demoap.exe"));
   EXPECT_TRUE(platform::System::open(root, platform::ProgramBits::Bits32)
                   ->registry()
                   .keyExists(platform::RootKey::LocalMachine, uninstallKey));

@@ -10,6 +10,7 @@
 #include "tools/testing/files.h"
 #include "tools/testing/process.h"
 #include "tools/testing/temp_dir.h"
+#include "tools/testing/wine_server_stand_in.h"
 
 namespace {
 
@@ -107,6 +108,24 @@ TEST_F(UninstallProcessTest, ExitStatusTellsWhatHappened) {
     EXPECT_TRUE(fs::exists(dir_ / "root/drive_c/Program Files/Demo/uninst.exe"));
     EXPECT_TRUE(fs::is_directory(dir_ / "root/drive_c/windows"));
   }
+}
+
+// While a wineserver serves the prefix the uninstaller removes nothing: the registry could not be
+// saved, and files without their entries' removal would leave an entry that points at nothing.
+TEST_F(UninstallProcessTest, AWineserverServingTheRootStopsItBeforeItRemovesAnything) {
+  kittest::WineServerStandIn server(root_, dir_ / "tmp");
+  ASSERT_TRUE(server.start());
+  const std::vector<std::string> env = {"TMPDIR=" + server.tmpDir().string()};
+  const std::vector<std::string> args = {"uninstall", root_, "Demo", "/silent"};
+  ProcessResult r = kittest::runProcess(kKitroot, args, {.environment = env});
+  EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+  EXPECT_NE((r.out + r.err).find("nothing is removed"), std::string::npos) << r.out << r.err;
+  EXPECT_NE((r.out + r.err).find("wineserver -k"), std::string::npos) << r.out << r.err;
+  EXPECT_TRUE(fs::exists(dir_ / "root/drive_c/Program Files/Demo/demo.exe"));
+  server.stop();
+  r = kittest::runProcess(kKitroot, args, {.environment = env});
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_FALSE(fs::exists(dir_ / "root/drive_c/Program Files/Demo"));
 }
 
 }  // namespace
