@@ -344,13 +344,15 @@ void Dialog::notify(Control& sender, Notify what) {
   }
 }
 
+bool Dialog::openHelp() {
+  if (!helpContext_) return false;
+  app().showHelp(*helpContext_);
+  return true;
+}
+
 bool Dialog::defaultKeyHandling(Key k, ShiftState s) {
   if (k == Key::Tab) return Form::defaultKeyHandling(k, s);
-  if (k == Key::F1) {
-    if (!helpContext_) return false;
-    app().showHelp(*helpContext_);
-    return true;
-  }
+  if (k == Key::F1) return openHelp();
   if (k == Key::Escape) {
     // IDCANCEL, unless the dialog's Cancel button is there and disabled.
     Control* cancel = nullptr;

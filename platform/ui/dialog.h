@@ -160,9 +160,11 @@ class Dialog : public Form {
   void onCommand(int id, std::function<void()> fn) { commands_[id] = std::move(fn); }
   void onChange(int id, std::function<void()> fn) { changes_[id] = std::move(fn); }
   void onNotification(int id, std::function<void(Notify)> fn) { notifications_[id] = std::move(fn); }
-  // The help context that F1 opens in this dialog (the framework's default help handling); F1 does
-  // nothing in a dialog without one.
+  // The dialog's help context: F1 opens it (the framework's default help handling), and so does
+  // openHelp(), for a Help button. Without one both do nothing.
   void setHelpContext(int context) { helpContext_ = context; }
+  // Opens the help context; false when the dialog has none.
+  bool openHelp();
 
   // Overridables, as the dialog framework of the manager names them.
   virtual bool onInitDialog();

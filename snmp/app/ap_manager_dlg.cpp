@@ -370,7 +370,7 @@ void CApManagerDlg::OnReloadDefault() {
 }
 
 void CApManagerDlg::OnHelp() {
-  app().showHelp(kHelpMainDialog);
+  openHelp();
 }
 
 }  // namespace manager

@@ -82,8 +82,8 @@ CConfigDlg::CConfigDlg(Application& app, Form* parent, CAccessPoint* accessPoint
   onCommand(1020, [this] { OnPassword(); });
   onCommand(1018, [this] { OnWep(); });
   onCommand(1021, [this] { OnAdvances(); });
-  onCommand(3, [this] { this->app().showHelp(kHelpContext); });
   setHelpContext(kHelpContext);
+  onCommand(3, [this] { openHelp(); });
 }
 
 bool CConfigDlg::setChannelRange(int regulatoryDomain) {

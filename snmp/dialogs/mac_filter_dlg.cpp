@@ -64,8 +64,8 @@ CMacFilterDlg::CMacFilterDlg(Application& app, Form* parent, CAccessPoint* acces
   onCommand(kAddFromFile, [this] { OnAddFromFile(); });
   onCommand(kDelete, [this] { OnDelete(); });
   onCommand(kDeleteAll, [this] { OnDeleteAll(); });
-  onCommand(kHelp, [this] { this->app().showHelp(kHelpContext); });
   setHelpContext(kHelpContext);
+  onCommand(kHelp, [this] { openHelp(); });
   onChange(kFiltering, [this] { OnFilteringChanged(); });
   onChange(kAddressField, [this] { OnAddressChanged(); });
   onNotification(kAddressField, [this](Notify n) {

@@ -27,8 +27,8 @@ const DialogTemplate kPasswordConfigTemplate{
 
 CPasswordConfigDlg::CPasswordConfigDlg(Application& app, Form* parent)
     : Dialog(app, kPasswordConfigTemplate, parent, "CPasswordConfigDlg") {
-  onCommand(3, [this] { this->app().showHelp(kHelpContext); });
   setHelpContext(kHelpContext);
+  onCommand(3, [this] { openHelp(); });
 }
 
 void CPasswordConfigDlg::doDataExchange(DataExchange& dx) {

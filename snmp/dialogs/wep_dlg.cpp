@@ -89,8 +89,8 @@ CWepDlg::CWepDlg(Application& app, Form* parent, CAccessPoint* accessPoint)
   onChange(kPassphraseField, [this] { OnPassphraseChanged(); });
   onChange(kKeyIdList, [this] { OnKeyIdChanged(); });
   onCommand(kApply, [this] { OnApply(); });
-  onCommand(kHelp, [this] { this->app().showHelp(kHelpContext); });
   setHelpContext(kHelpContext);
+  onCommand(kHelp, [this] { openHelp(); });
   onTimer = [this](int id) { OnTimer(id); };
 }
 

@@ -177,7 +177,8 @@ class Run {
     std::optional<platform::GuardedPath> g = guarded(path);
     if (!g) return;
     // Whatever becomes of the file now, no copy waiting for the next start may bring it back.
-    goneTargets_.insert(platform::toLowerAnsi(g->winPath));
+    const std::string lower = platform::toLowerAnsi(g->winPath);  // normalised already
+    goneTargets_.insert(lower);
     if (!fs_.exists(g->winPath)) {
       add(Kind::AlreadyGone, g->winPath);
       return;
@@ -190,7 +191,7 @@ class Run {
       add(Kind::Failed, g->winPath, "in use");
       return;
     }
-    if (selfRegistered_.count(lowerPath(g->winPath))) unregister(g->winPath);
+    if (selfRegistered_.count(lower)) unregister(g->winPath);
     if (auto a = fs_.attributes(g->winPath); a && (*a & platform::kAttrReadOnly))
       fs_.setAttributes(g->winPath, *a & ~platform::kAttrReadOnly);
     bool ok = fs_.deleteFile(g->winPath);

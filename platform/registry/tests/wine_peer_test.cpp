@@ -11,6 +11,7 @@
 #include "platform/registry/hive.h"
 #include "platform/registry/reg_import.h"
 #include "platform/registry/registry.h"
+#include "platform/registry/tests/refused_save.h"
 #include "platform/registry/wine_server.h"
 #include "tools/testing/files.h"
 #include "tools/testing/temp_dir.h"
@@ -242,15 +243,7 @@ TEST_F(WinePeer, SaveWaitsForARunningWineserverAndRefusesWhileItStays) {
   const std::string before = readFile(prefix_->path() / "system.reg");
   Registry reg(prefix_->path(), RegistryOptions{.wineServerPatience = 500ms});
   ASSERT_TRUE(reg.writeString(RootKey::LocalMachine, "Software\\Vantrel\\WhileRunning", "v", "kept"));
-  try {
-    reg.save();
-    ADD_FAILURE() << "saved while the wineserver runs";
-  } catch (const std::system_error& e) {
-    EXPECT_EQ(e.code(), std::errc::device_or_resource_busy);
-    const std::string what = e.what();
-    EXPECT_NE(what.find(prefix_->path().string()), std::string::npos) << what;
-    EXPECT_NE(what.find("wineserver -k"), std::string::npos) << what;
-  }
+  testing::ExpectSaveRefused(reg, prefix_->path());
   EXPECT_EQ(readFile(prefix_->path() / "system.reg"), before);
   ASSERT_TRUE(server("-k"));
   ASSERT_TRUE(waitForWineServerEnd(prefix_->path(), 30s));

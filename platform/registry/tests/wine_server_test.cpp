@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/registry/registry.h"
+#include "platform/registry/tests/refused_save.h"
 #include "tools/testing/files.h"
 #include "tools/testing/lock_holder.h"
 #include "tools/testing/temp_dir.h"
@@ -108,15 +109,7 @@ TEST(WineServer, SaveIsRefusedWhileTheServerRunsAndNothingIsWritten) {
   Registry reg(f.prefix.path(), RegistryOptions{.wineServerPatience = 200ms});
   reg.writeString(RootKey::LocalMachine, "Software\\Vantrel", "During", "2");
   reg.writeString(RootKey::CurrentUser, "Software\\Vantrel", "During", "2");
-  try {
-    reg.save();
-    ADD_FAILURE() << "saved while the server runs";
-  } catch (const std::system_error& e) {
-    EXPECT_EQ(e.code(), std::errc::device_or_resource_busy);
-    const std::string what = e.what();
-    EXPECT_NE(what.find(f.prefix.path().string()), std::string::npos) << what;
-    EXPECT_NE(what.find("wineserver -k"), std::string::npos) << what;
-  }
+  testing::ExpectSaveRefused(reg, f.prefix.path());
   EXPECT_EQ(readFile(f.prefix / "system.reg"), before);
   EXPECT_FALSE(std::filesystem::exists(f.prefix / "user.reg"));
   EXPECT_TRUE(reg.modified()) << "the changes are kept for a later save";
