@@ -2,6 +2,10 @@
 // on the type and component pages, hidden, locked and forced options, and the space warning.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <string>
+
 #include "setup/wizard/disk_space.h"
 #include "setup/wizard/setup_types.h"
 #include "setup/wizard/tests/wizard_fixture.h"
@@ -100,13 +104,25 @@ struct Space : WizardFixture {};
 
 TEST_F(Space, FreeMegabytesOfTheDriveAndUnknownForUnreachableDrives) {
   startUp(ScriptText({"[software]"}));
-  const auto space = system->fs().freeSpace("C:\\");
-  ASSERT_TRUE(space);
-  const std::int64_t mb = FreeMegabytes(system->fs(), "C:\\Demo\\deep\\folder");
+  // The disk is shared with whatever else runs, so the figures are taken between two readings of
+  // the drive that agree (a bounded number of tries).
+  std::optional<DiskFreeSpace> space;
+  std::int64_t mb = 0, mbOfDrive = 0;
+  bool steady = false;
+  for (int attempt = 0; attempt < 100 && !steady; ++attempt) {
+    space = system->fs().freeSpace("C:\\");
+    ASSERT_TRUE(space);
+    mb = FreeMegabytes(system->fs(), "C:\\Demo\\deep\\folder");
+    mbOfDrive = FreeMegabytes(system->fs(), "c:");
+    const auto after = system->fs().freeSpace("C:\\");
+    ASSERT_TRUE(after);
+    steady = after->freeBytes == space->freeBytes;
+  }
+  ASSERT_TRUE(steady) << "the drive's free space never held still";
   // The figure is the drive's free bytes in megabytes (cluster counts are capped at 32 bits).
   EXPECT_LE(mb, static_cast<std::int64_t>(space->freeBytes / 1048576));
   EXPECT_GT(mb, 0);
-  EXPECT_EQ(FreeMegabytes(system->fs(), "c:"), mb);
+  EXPECT_EQ(mbOfDrive, mb);
   for (const char* unknown : {"Q:\\nowhere", "\\\\server\\share\\dir", "relative\\dir", ""})
     EXPECT_EQ(FreeMegabytes(system->fs(), unknown), kFreeSpaceUnknown) << unknown;
   // Unknown free space never warns, whatever the size.
@@ -133,11 +149,18 @@ TEST_F(Space, FiguresOnArrivalAndAfterClicks) {
   EXPECT_EQ(context.state.totalStandard, 1048576);
   wizard->Btn_weiter.click();  // folder page
   ASSERT_EQ(visiblePage(), 3);
+  // Arrival puts the drive's free megabytes there. Other processes share the disk, so the figure
+  // must lie between readings taken before and after.
+  const std::int64_t before = FreeMegabytes(system->fs(), "C:\\Demo");
   wizard->Btn_weiter.click();  // type page
+  const std::int64_t after = FreeMegabytes(system->fs(), "C:\\Demo");
   ASSERT_EQ(visiblePage(), 4);
-  const std::string freeMb = std::to_string(FreeMegabytes(system->fs(), "C:\\Demo"));
-  EXPECT_EQ(wizard->Lbl_free2z.text(), freeMb);
-  EXPECT_EQ(wizard->Lbl_freez.text(), freeMb);
+  for (const Label* figure : {&wizard->Lbl_free2z, &wizard->Lbl_freez}) {
+    const std::int64_t shown = std::stoll(figure->text());
+    EXPECT_GE(shown, std::min(before, after)) << figure->text();
+    EXPECT_LE(shown, std::max(before, after)) << figure->text();
+  }
+  EXPECT_EQ(wizard->Lbl_free2z.text(), wizard->Lbl_freez.text());
   EXPECT_EQ(wizard->Lbl_need2z.text(), "2") << "(1 MB div 1 MB) + 1 on arrival";
   wizard->cf_standard.click();
   EXPECT_EQ(wizard->Lbl_need2z.text(), "1") << "rounded, without the 1, after a click";
