@@ -12,6 +12,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "tools/testing/files.h"
 #include "tools/testing/lock_holder.h"

@@ -74,6 +74,13 @@ struct Product {
     test::WriteBytes(product / rel, data);
     files[rel] = std::move(data);
   }
+  // The files kInf names, a few bytes each (one empty), where the bytes themselves do not matter.
+  void AddSmallFilesOfTheScript() {
+    Add("big.bin", {1, 2, 3});
+    Add("text.txt", {4});
+    Add("data/sub/table.dat", {5});
+    Add("empty.dat", {});
+  }
 };
 
 // Every record of the distribution, copied off the disks as the installer does, is a complete
@@ -250,10 +257,7 @@ TEST(Distribution, ListingReadsEveryRecordOffTheDisks) {
 
 TEST(Distribution, WritesTheLIndexesIntoTheScriptAndKeepsEverythingElse) {
   Product p;
-  p.Add("big.bin", {1, 2, 3});
-  p.Add("text.txt", {4});
-  p.Add("data/sub/table.dat", {5});
-  p.Add("empty.dat", {});
+  p.AddSmallFilesOfTheScript();
   test::WriteText(p.inf, kInf);
   std::string out, err;
   ASSERT_EQ(
@@ -276,10 +280,7 @@ TEST(Distribution, WritesTheLIndexesIntoTheScriptAndKeepsEverythingElse) {
 // wrong one in place and adding a missing one; an option without files keeps its figure.
 TEST(Distribution, FillSpaceWritesEachOptionsExpandedSize) {
   Product p;
-  p.Add("big.bin", {1, 2, 3});
-  p.Add("text.txt", {4});
-  p.Add("data/sub/table.dat", {5});
-  p.Add("empty.dat", {});
+  p.AddSmallFilesOfTheScript();
   std::string inf = kInf;
   inf.replace(inf.find("name_display=Test\r\n"), 19,
               "name_display=Test\r\nOPT1_SPACE=58180\r\nOpt3_space=77\r\n");
@@ -302,10 +303,7 @@ TEST(Distribution, FillSpaceWritesEachOptionsExpandedSize) {
 
 TEST(Distribution, EveryDistributionCarriesTheUninstallerAndTheDeferredCopyProgram) {
   Product p;
-  p.Add("big.bin", {1, 2, 3});
-  p.Add("text.txt", {4});
-  p.Add("data/sub/table.dat", {5});
-  p.Add("empty.dat", {});
+  p.AddSmallFilesOfTheScript();
   test::WriteText(p.inf, kInf);
   test::WriteText(p.tmp.path / "my-uninstaller", "#!/bin/sh\necho mine\n");
   test::WriteText(p.tmp.path / "my-copier", "#!/bin/sh\necho copier\n");
